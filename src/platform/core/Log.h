@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ms {
+
+// The engine log: plain lines, to standard error (unless quiet), to an optional file, and into an
+// in-memory capture that tests and scenarios read. Safe to call from the loading thread.
+class Log {
+public:
+    static void Write(std::string_view line);
+
+    static void SetStderr(bool on);
+    // Opens (appends to) a log file; returns false and logs why when it cannot.
+    static bool OpenFile(const std::string& path);
+    static void CloseFile();
+
+    // Lines written since program start; the capture keeps the newest ones.
+    static std::size_t LineCount();
+    // Number of captured lines equal to `text` among those numbered `from` and later.
+    static std::size_t CountSince(std::size_t from, std::string_view text);
+    static std::vector<std::string> LinesSince(std::size_t from);
+    static void ClearCapture();
+};
+
+}  // namespace ms
