@@ -1,0 +1,53 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace ms {
+
+enum class AssetKind { Sprite, Sound, Material, AnimatorController, Mesh, Font, Count };
+
+const char* AssetKindName(AssetKind kind);
+
+// Shared read-only data named in scene files: sprites, sounds, materials, animator controllers.
+// Assets live as long as the program; components point at them without owning them.
+class Asset {
+public:
+    Asset(AssetKind kind, std::string name) : kind_(kind), name_(std::move(name)) {}
+    virtual ~Asset() = default;
+    AssetKind Kind() const { return kind_; }
+    const std::string& Name() const { return name_; }
+
+private:
+    AssetKind kind_;
+    std::string name_;
+};
+
+// The program's assets by kind and name.
+class Assets {
+public:
+    // Takes ownership. Returns null (and keeps the first) when that kind already has an asset of that
+    // name: components may already point at the first.
+    static const Asset* Add(std::unique_ptr<Asset> asset);
+    static const Asset* Find(AssetKind kind, std::string_view name);
+    static void Clear();
+};
+
+// A field that names an asset of type T (T::kAssetKind). Reads as the asset's name; empty when unset.
+template <class T>
+class AssetRef {
+public:
+    AssetRef() = default;
+    AssetRef(const T* asset) : asset_(asset) {}
+    const T* Get() const { return asset_; }
+    const T* operator->() const { return asset_; }
+    explicit operator bool() const { return asset_ != nullptr; }
+    std::string_view Name() const { return asset_ ? std::string_view(asset_->Name()) : std::string_view(); }
+    bool operator==(const AssetRef&) const = default;
+
+private:
+    const T* asset_ = nullptr;
+};
+
+}  // namespace ms

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/GameObject.h"
+
+namespace ms {
+
+// A template object (prototype): an object tree outside every scene that is only ever copied. Its
+// components hold field values but never run hooks.
+class Template {
+public:
+    explicit Template(std::string name);
+    ~Template();
+
+    const std::string& name() const { return name_; }
+    GameObject& root() const { return *root_; }
+    GameObject* CreateObject(std::string name, Transform* parent);
+    const std::vector<std::unique_ptr<GameObject>>& Objects() const { return objects_; }
+
+private:
+    std::string name_;
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    GameObject* root_;
+};
+
+// A field that names a template object; copying a component does not re-point it (it names an asset).
+class TemplateRef : public Ref<GameObject> {
+public:
+    using Ref<GameObject>::Ref;
+};
+
+// The program's templates by name.
+class Templates {
+public:
+    static Template* Add(std::unique_ptr<Template> t);  // null when the name is taken
+    static Template* Find(std::string_view name);
+    static void Clear();
+};
+
+}  // namespace ms

@@ -1,3 +1,0 @@
-#include <gtest/gtest.h>
-#include "platform/core/Math.h"
-TEST(Math, Placeholder) { EXPECT_EQ(ms::Vec3::Up().y, 1.0f); }
