@@ -2,6 +2,7 @@
 # list edit and a module's tests link just what they use. A folder without sources yet is skipped.
 function(mechshift_module name dir)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp")
+  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")  # program entry points stay out of libraries
   if(NOT sources)
     return()
   endif()

@@ -1,0 +1,116 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string_view>
+
+namespace ms {
+namespace {
+
+bool ParseDouble(std::string_view text, double& out) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end && std::isfinite(out);
+}
+
+template <class Int>
+bool ParseInt(std::string_view text, Int& out) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end;
+}
+
+}  // namespace
+
+const char* UsageText() {
+    return "Usage: mechshift [options]\n"
+           "Plays mechshift. Without options it opens the window at the splash scene.\n"
+           "\n"
+           "  --headless          no window and no audio device; fixed frame step (--dt), as fast as possible\n"
+           "  --scene NAME        start in the scene NAME instead of the splash scene\n"
+           "  --level N           N from 1 to 20: store it as the level to play and start in GamePlay\n"
+           "  --bot               the autoplayer plays; with --level the run ends 2 s after the level's result\n"
+           "  --seconds S         end the run after S seconds of frame time\n"
+           "  --seed N            seed of every random draw (headless default 1; windowed: from the clock)\n"
+           "  --dt S              headless frame step in seconds (default 1/60)\n"
+           "  --data-dir DIR      folder of the progress store and the analytics file\n"
+           "                      (default $XDG_DATA_HOME/mechshift, else ~/.local/share/mechshift)\n"
+           "  --report FILE       write the run report (JSON) to FILE when the run ends; - is standard output\n"
+           "  --screenshot FILE   windowed: save the last frame as PNG when the run ends\n"
+           "  --scenario FILE...  run the scenario files headless and exit\n"
+           "  --log FILE          also write the engine log to FILE\n"
+           "  --quiet             no engine log on standard error\n"
+           "  --profile           add time per frame spent in each subsystem to the run report\n"
+           "  --version, --help   the usual\n"
+           "\n"
+           "Exit status: 0 normal end or all scenarios passed, 1 a scenario check failed, 2 bad command line or data.\n";
+}
+
+ParseOutcome ParseCommandLine(int argc, const char* const* argv, Options& o, std::string& error) {
+    auto fail = [&](std::string message) {
+        error = "mechshift: " + std::move(message) + " (see --help)";
+        return ParseOutcome::Error;
+    };
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        // Options that take one value.
+        auto value = [&](std::string_view& out) {
+            if (i + 1 >= argc) return false;
+            out = argv[++i];
+            return true;
+        };
+        std::string_view v;
+        if (arg == "--help" || arg == "-h") return ParseOutcome::Help;
+        if (arg == "--version") return ParseOutcome::Version;
+        if (arg == "--headless") {
+            o.headless = true;
+        } else if (arg == "--bot") {
+            o.bot = true;
+        } else if (arg == "--quiet") {
+            o.quiet = true;
+        } else if (arg == "--profile") {
+            o.profile = true;
+        } else if (arg == "--scene") {
+            if (!value(v) || v.empty()) return fail("--scene needs a scene name");
+            o.scene = std::string(v);
+        } else if (arg == "--level") {
+            int n = 0;
+            if (!value(v) || !ParseInt(v, n) || n < 1 || n > 20) return fail("--level needs a whole number from 1 to 20");
+            o.level = n;
+        } else if (arg == "--seconds") {
+            double s = 0;
+            if (!value(v) || !ParseDouble(v, s) || s < 0) return fail("--seconds needs a number of seconds, 0 or more");
+            o.seconds = s;
+        } else if (arg == "--seed") {
+            std::uint32_t n = 0;
+            if (!value(v) || !ParseInt(v, n)) return fail("--seed needs a whole number from 0 to 4294967295");
+            o.seed = n;
+        } else if (arg == "--dt") {
+            double s = 0;
+            if (!value(v) || !ParseDouble(v, s) || s <= 0 || s > 1) return fail("--dt needs a step in seconds above 0 and at most 1");
+            o.dt = s;
+        } else if (arg == "--data-dir") {
+            if (!value(v) || v.empty()) return fail("--data-dir needs a folder");
+            o.dataDir = std::string(v);
+        } else if (arg == "--report") {
+            if (!value(v) || v.empty()) return fail("--report needs a file name or -");
+            o.report = std::string(v);
+        } else if (arg == "--screenshot") {
+            if (!value(v) || v.empty()) return fail("--screenshot needs a PNG file name");
+            o.screenshot = std::string(v);
+        } else if (arg == "--log") {
+            if (!value(v) || v.empty()) return fail("--log needs a file name");
+            o.logFile = std::string(v);
+        } else if (arg == "--scenario") {
+            while (i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0) o.scenarios.emplace_back(argv[++i]);
+            if (o.scenarios.empty()) return fail("--scenario needs at least one scenario file");
+        } else {
+            return fail("unknown option '" + std::string(arg) + "'");
+        }
+    }
+    if (o.scene && o.level) return fail("--scene and --level cannot be combined (--level starts in GamePlay)");
+    return ParseOutcome::Run;
+}
+
+}  // namespace ms
