@@ -4,6 +4,7 @@
 
 #include "platform/core/Bind.h"
 #include "platform/core/Guard.h"
+#include "platform/core/Input.h"
 #include "platform/core/Log.h"
 
 namespace ms {
@@ -87,14 +88,17 @@ void Engine::RemoveSystem(EngineSystem* system) {
 //  6. late hooks;
 //  7. UI;
 //  8. drawing;
-//  9. end-of-frame removals.
+//  9. end-of-frame removals;
+// 10. the frame boundary (a requested scene switch happens here).
 // Components that went live since the last phase get their before-the-first-frame hook before
 // phases 2 and 3.
 void Engine::Frame(double frameSeconds) {
     clock_.BeginFrame(frameSeconds);
     if (!scene_) scene_ = std::make_unique<Scene>("Empty");
     Scene& scene = *scene_;
+    inFrame_ = true;
 
+    Input::BeginFrame();
     for (EngineSystem* s : systems_) s->Input();
 
     scene.RunStarts();
@@ -119,6 +123,9 @@ void Engine::Frame(double frameSeconds) {
     for (EngineSystem* s : systems_) s->Draw();
 
     scene.FlushRemovals();
+    inFrame_ = false;
+
+    for (EngineSystem* s : systems_) s->EndFrame();
 }
 
 GameObject* Instantiate(const GameObject& source, const Vec3& position, const Quat& rotation, Transform* parent) {

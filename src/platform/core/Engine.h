@@ -24,6 +24,8 @@ public:
     // The active scene is about to go (old) or has just come (new); null when none.
     virtual void SceneUnloading(Scene& /*old*/) {}
     virtual void SceneLoaded(Scene& /*scene*/) {}
+    // After the end-of-frame removals: the frame boundary, where a scene switch may happen.
+    virtual void EndFrame() {}
 };
 
 // The running engine: clock, scheduler, random generator, active scene and subsystems. One exists
@@ -54,6 +56,8 @@ public:
 
     // One frame that took `frameSeconds` of frame time.
     void Frame(double frameSeconds);
+    // True while Frame runs: game code is on the stack, so a scene switch must wait for the boundary.
+    bool InFrame() const { return inFrame_; }
 
 private:
     GameClock clock_;
@@ -62,6 +66,7 @@ private:
     std::unique_ptr<Scene> scene_;
     std::vector<EngineSystem*> systems_;
     Engine* previous_;
+    bool inFrame_ = false;
 };
 
 // Game time, as components read it.

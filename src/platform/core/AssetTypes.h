@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+
+#include "platform/core/Asset.h"
+#include "platform/core/Math.h"
+
+namespace ms {
+
+// An image for the HUD: a PNG file under data/, or a generated shape in a colour.
+class Sprite : public Asset {
+public:
+    static constexpr AssetKind kAssetKind = AssetKind::Sprite;
+    explicit Sprite(std::string name) : Asset(kAssetKind, std::move(name)) {}
+    std::string file;                 // relative to data/, empty for a generated sprite
+    std::string shape = "rect";       // generated: "rect", "circle", "roundrect", "ring", "arrow"
+    Color color{1, 1, 1, 1};
+    int width = 64, height = 64;
+};
+
+// A sound: a WAV file under data/, or a generated tone.
+class AudioClip : public Asset {
+public:
+    static constexpr AssetKind kAssetKind = AssetKind::Sound;
+    explicit AudioClip(std::string name) : Asset(kAssetKind, std::move(name)) {}
+    std::string file;                 // relative to data/, empty for a generated sound
+    std::string synth = "beep";       // generated: "beep", "noise", "explosion", "step", "shot", "chirp"
+    float length = 0.3f;              // seconds
+    float pitch = 440.0f;             // Hz, for generated sounds
+};
+
+// A surface look for meshes.
+class Material : public Asset {
+public:
+    static constexpr AssetKind kAssetKind = AssetKind::Material;
+    explicit Material(std::string name) : Asset(kAssetKind, std::move(name)) {}
+    Color baseColor{0.8f, 0.8f, 0.8f, 1};
+    Color emissive{0, 0, 0, 1};
+    std::string texture;              // relative to data/, optional
+};
+
+}  // namespace ms
