@@ -1,0 +1,391 @@
+#include "platform/navigation/NavCrowd.h"
+
+#include <DetourStatus.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "platform/core/Log.h"
+
+namespace ms {
+namespace {
+
+constexpr int kMaxSlots = 0xfffe;
+constexpr int kMaxCorners = 258;  // a full corridor of 256 polygons plus its two ends
+// Agents count as arrived this close to the destination even with a zero stopping distance.
+constexpr float kArriveTolerance = 0.05f;
+// Below this speed an agent keeps its facing: the velocity direction is noise.
+constexpr float kTurnMinSpeed = 0.05f;
+constexpr unsigned char kAvoidanceQuality = 2;
+
+bool Finite(float v) { return std::isfinite(v); }
+bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+Vec3 ToVec(const float* v) { return {v[0], v[1], v[2]}; }
+
+void ZeroMotion(dtCrowdAgent& agent) {
+    for (int i = 0; i < 3; ++i) {
+        agent.vel[i] = 0;
+        agent.dvel[i] = 0;
+        agent.nvel[i] = 0;
+    }
+    agent.desiredSpeed = 0;
+}
+
+}  // namespace
+
+NavCrowd::NavCrowd(const NavMesh& mesh, int maxAgents, float maxAgentRadius)
+    : mesh_(mesh), maxAgentRadius_(maxAgentRadius > 0 && Finite(maxAgentRadius) ? maxAgentRadius : 2.0f) {
+    const int capacity = std::clamp(maxAgents, 1, kMaxSlots);
+    crowd_ = dtAllocCrowd();
+    if (!crowd_ || !crowd_->init(capacity, maxAgentRadius_, mesh_.Detour())) {
+        Log::Write("navigation: could not set up a crowd of " + std::to_string(capacity) + " agents");
+        dtFreeCrowd(crowd_);
+        crowd_ = nullptr;
+        return;
+    }
+    slots_.resize(static_cast<std::size_t>(capacity));
+    corners_.resize(kMaxCorners * 3);
+
+    // Four avoidance qualities, as sample counts; agents use a middle one.
+    dtObstacleAvoidanceParams avoidance = *crowd_->getObstacleAvoidanceParams(0);
+    const unsigned char divs[4] = {5, 5, 7, 7};
+    const unsigned char rings[4] = {2, 2, 2, 3};
+    const unsigned char depth[4] = {1, 2, 3, 3};
+    for (int i = 0; i < 4; ++i) {
+        avoidance.velBias = 0.5f;
+        avoidance.adaptiveDivs = divs[i];
+        avoidance.adaptiveRings = rings[i];
+        avoidance.adaptiveDepth = depth[i];
+        crowd_->setObstacleAvoidanceParams(i, &avoidance);
+    }
+}
+
+NavCrowd::~NavCrowd() { dtFreeCrowd(crowd_); }
+
+int NavCrowd::Slot(AgentId id) const {
+    const int slot = static_cast<int>(id & 0xffffu) - 1;
+    if (slot < 0 || slot >= static_cast<int>(slots_.size())) return -1;
+    const AgentSlot& s = slots_[static_cast<std::size_t>(slot)];
+    return s.used && s.generation == (id >> 16) ? slot : -1;
+}
+
+AgentId NavCrowd::IdFor(int slot) const {
+    return (static_cast<AgentId>(slots_[static_cast<std::size_t>(slot)].generation) << 16) |
+           static_cast<AgentId>(slot + 1);
+}
+
+bool NavCrowd::ValidParams(const AgentParams& p) const {
+    return Finite(p.radius) && p.radius > 0 && p.radius <= maxAgentRadius_ && Finite(p.height) && p.height > 0 &&
+           Finite(p.speed) && p.speed >= 0 && Finite(p.acceleration) && p.acceleration >= 0 &&
+           Finite(p.angularSpeed) && p.angularSpeed >= 0 && Finite(p.stoppingDistance) && p.stoppingDistance >= 0;
+}
+
+dtCrowdAgentParams NavCrowd::DetourParams(const AgentParams& p) const {
+    dtCrowdAgentParams d{};
+    d.radius = p.radius;
+    d.height = p.height;
+    d.maxAcceleration = p.acceleration;
+    d.maxSpeed = p.speed;
+    d.collisionQueryRange = p.radius * 12.0f;
+    d.pathOptimizationRange = p.radius * 30.0f;
+    d.separationWeight = 2.0f;
+    d.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
+                    DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+    d.obstacleAvoidanceType = kAvoidanceQuality;
+    d.queryFilterType = 0;
+    return d;
+}
+
+AgentId NavCrowd::AddAgent(const Vec3& position, const AgentParams& params) {
+    if (!crowd_) return kInvalidAgent;
+    if (!Finite(position)) {
+        Log::Write("navigation: agent position is not finite");
+        return kInvalidAgent;
+    }
+    if (!ValidParams(params)) {
+        Log::Write("navigation: agent parameters out of range (radius must be in (0, " +
+                   std::to_string(maxAgentRadius_) + "], height > 0, the rest >= 0)");
+        return kInvalidAgent;
+    }
+    const float pos[3] = {position.x, position.y, position.z};
+    const dtCrowdAgentParams detour = DetourParams(params);
+    const int slot = crowd_->addAgent(pos, &detour);
+    if (slot < 0) {
+        Log::Write("navigation: crowd is full (" + std::to_string(slots_.size()) + " agents)");
+        return kInvalidAgent;
+    }
+    AgentSlot& s = slots_[static_cast<std::size_t>(slot)];
+    const std::uint16_t generation = s.generation;
+    s = AgentSlot{};
+    s.used = true;
+    s.generation = generation;
+    s.params = params;
+    return IdFor(slot);
+}
+
+bool NavCrowd::RemoveAgent(AgentId id) {
+    const int slot = Slot(id);
+    if (slot < 0) return false;
+    crowd_->removeAgent(slot);
+    AgentSlot& s = slots_[static_cast<std::size_t>(slot)];
+    s.used = false;
+    s.generation = static_cast<std::uint16_t>(s.generation == 0xffff ? 1 : s.generation + 1);
+    return true;
+}
+
+void NavCrowd::Request(int slot) {
+    AgentSlot& s = slots_[static_cast<std::size_t>(slot)];
+    dtCrowdAgent* agent = crowd_->getEditableAgent(slot);
+    agent->params.maxSpeed = s.params.speed;
+    const float target[3] = {s.destination.x, s.destination.y, s.destination.z};
+    crowd_->requestMoveTarget(slot, s.destinationRef, target);
+}
+
+bool NavCrowd::SetDestination(AgentId id, const Vec3& point) {
+    const int slot = Slot(id);
+    if (slot < 0 || !IsOnMesh(id)) return false;
+    Vec3 nearest;
+    const float* e = crowd_->getQueryHalfExtents();
+    const dtPolyRef ref = mesh_.NearestPoly(point, {e[0], e[1], e[2]}, &nearest);
+    if (ref == 0) return false;
+    AgentSlot& s = slots_[static_cast<std::size_t>(slot)];
+    s.destination = nearest;
+    s.destinationRef = ref;
+    s.moving = true;
+    s.remaining = Distance(Position(id), nearest);
+    s.remainingStale = false;
+    if (!s.stopped) Request(slot);
+    return true;
+}
+
+void NavCrowd::ResetPath(AgentId id) {
+    const int slot = Slot(id);
+    if (slot < 0) return;
+    AgentSlot& s = slots_[static_cast<std::size_t>(slot)];
+    s.moving = false;
+    s.remaining = 0;
+    s.remainingStale = false;
+    crowd_->resetMoveTarget(slot);
+}
+
+bool NavCrowd::SetStopped(AgentId id, bool stopped) {
+    const int slot = Slot(id);
+    if (slot < 0) return false;
+    AgentSlot& s = slots_[static_cast<std::size_t>(slot)];
+    if (s.stopped == stopped) return true;
+    s.stopped = stopped;
+    if (stopped) {
+        Refresh(slot);
+        crowd_->resetMoveTarget(slot);  // brakes at the agent's acceleration
+    } else if (s.moving) {
+        Request(slot);
+    }
+    return true;
+}
+
+bool NavCrowd::Warp(AgentId id, const Vec3& point) {
+    const int slot = Slot(id);
+    if (slot < 0) return false;
+    Vec3 nearest;
+    const float* e = crowd_->getQueryHalfExtents();
+    const dtPolyRef ref = mesh_.NearestPoly(point, {e[0], e[1], e[2]}, &nearest);
+    if (ref == 0) return false;
+    // The same state a fresh agent gets, keeping its slot and parameters.
+    crowd_->resetMoveTarget(slot);
+    dtCrowdAgent* agent = crowd_->getEditableAgent(slot);
+    const float pos[3] = {nearest.x, nearest.y, nearest.z};
+    agent->corridor.reset(ref, pos);
+    agent->boundary.reset();
+    agent->partial = false;
+    agent->topologyOptTime = 0;
+    agent->targetReplanTime = 0;
+    agent->nneis = 0;
+    agent->ncorners = 0;
+    ZeroMotion(*agent);
+    for (int i = 0; i < 3; ++i) agent->npos[i] = pos[i];
+    agent->state = DT_CROWDAGENT_STATE_WALKING;
+    AgentSlot& s = slots_[static_cast<std::size_t>(slot)];
+    s.moving = false;
+    s.remaining = 0;
+    s.remainingStale = false;
+    return true;
+}
+
+bool NavCrowd::SetSpeed(AgentId id, float speed) {
+    const int slot = Slot(id);
+    if (slot < 0 || !Finite(speed) || speed < 0) return false;
+    slots_[static_cast<std::size_t>(slot)].params.speed = speed;
+    crowd_->getEditableAgent(slot)->params.maxSpeed = speed;  // braking lowers it again if needed
+    return true;
+}
+
+bool NavCrowd::SetAcceleration(AgentId id, float acceleration) {
+    const int slot = Slot(id);
+    if (slot < 0 || !Finite(acceleration) || acceleration < 0) return false;
+    slots_[static_cast<std::size_t>(slot)].params.acceleration = acceleration;
+    crowd_->getEditableAgent(slot)->params.maxAcceleration = acceleration;
+    return true;
+}
+
+bool NavCrowd::SetAngularSpeed(AgentId id, float degreesPerSecond) {
+    const int slot = Slot(id);
+    if (slot < 0 || !Finite(degreesPerSecond) || degreesPerSecond < 0) return false;
+    slots_[static_cast<std::size_t>(slot)].params.angularSpeed = degreesPerSecond;
+    return true;
+}
+
+bool NavCrowd::SetStoppingDistance(AgentId id, float distance) {
+    const int slot = Slot(id);
+    if (slot < 0 || !Finite(distance) || distance < 0) return false;
+    slots_[static_cast<std::size_t>(slot)].params.stoppingDistance = distance;
+    return true;
+}
+
+bool NavCrowd::SetFacing(AgentId id, float yawDegrees) {
+    const int slot = Slot(id);
+    if (slot < 0 || !Finite(yawDegrees)) return false;
+    slots_[static_cast<std::size_t>(slot)].facing = WrapDegrees(yawDegrees);
+    return true;
+}
+
+float NavCrowd::PathDistance(const dtCrowdAgent& agent) const {
+    const dtPathCorridor& corridor = agent.corridor;
+    const Vec3 pos = ToVec(agent.npos);
+    const Vec3 target = ToVec(corridor.getTarget());
+    if (corridor.getPathCount() == 0) return Distance(pos, target);
+    int count = 0;
+    const dtStatus status =
+        crowd_->getNavMeshQuery()->findStraightPath(agent.npos, corridor.getTarget(), corridor.getPath(),
+                                                    corridor.getPathCount(), corners_.data(), nullptr, nullptr,
+                                                    &count, kMaxCorners);
+    if (dtStatusFailed(status) || count == 0) return Distance(pos, target);
+    float total = Distance(pos, ToVec(corners_.data()));
+    for (int i = 1; i < count; ++i) total += Distance(ToVec(&corners_[(i - 1) * 3]), ToVec(&corners_[i * 3]));
+    // A truncated straight path still has the rest of the way to go.
+    return total + Distance(ToVec(&corners_[(count - 1) * 3]), target);
+}
+
+void NavCrowd::Arrive(int slot) {
+    AgentSlot& s = slots_[static_cast<std::size_t>(slot)];
+    s.moving = false;
+    crowd_->resetMoveTarget(slot);
+    dtCrowdAgent* agent = crowd_->getEditableAgent(slot);
+    ZeroMotion(*agent);
+    agent->params.maxSpeed = s.params.speed;
+}
+
+void NavCrowd::Turn(AgentSlot& s, const dtCrowdAgent& agent, float dt) const {
+    const float vx = agent.vel[0];
+    const float vz = agent.vel[2];
+    if (vx * vx + vz * vz < kTurnMinSpeed * kTurnMinSpeed) return;
+    const float target = std::atan2(vx, vz) * kRad2Deg;
+    float delta = std::fmod(target - s.facing, 360.0f);
+    if (delta > 180.0f) delta -= 360.0f;
+    if (delta < -180.0f) delta += 360.0f;
+    const float step = s.params.angularSpeed * dt;
+    s.facing = WrapDegrees(s.facing + std::clamp(delta, -step, step));
+}
+
+void NavCrowd::Update(float dt) {
+    if (!crowd_ || !Finite(dt) || dt <= 0) return;
+    crowd_->update(dt, nullptr);
+    for (int i = 0; i < static_cast<int>(slots_.size()); ++i) {
+        AgentSlot& s = slots_[static_cast<std::size_t>(i)];
+        if (!s.used) continue;
+        dtCrowdAgent* agent = crowd_->getEditableAgent(i);
+        Turn(s, *agent, dt);
+        if (!s.moving || s.stopped) continue;
+        if (agent->state != DT_CROWDAGENT_STATE_WALKING || agent->targetState == DT_CROWDAGENT_TARGET_FAILED) {
+            s.moving = false;  // no way there from here
+            continue;
+        }
+        if (agent->targetState != DT_CROWDAGENT_TARGET_VALID) {
+            s.remaining = Distance(ToVec(agent->npos), s.destination);
+            s.remainingStale = false;
+            continue;
+        }
+        const float stopAt = std::max(s.params.stoppingDistance, kArriveTolerance);
+        // The path is never shorter than the straight line, so far from the end there is nothing to
+        // brake for yet and the exact distance can wait until someone asks.
+        const float speed = ToVec(agent->vel).Length();
+        const float reach = stopAt + speed * speed / (2.0f * s.params.acceleration) + s.params.speed * dt + 1.0f;
+        if (Distance(ToVec(agent->npos), ToVec(agent->corridor.getTarget())) > reach) {
+            s.remainingStale = true;
+            agent->params.maxSpeed = s.params.speed;
+            continue;
+        }
+        s.remaining = PathDistance(*agent);
+        s.remainingStale = false;
+        if (s.remaining <= stopAt) {
+            Arrive(i);
+            continue;
+        }
+        // Brake so the speed reaches zero where the stopping distance begins.
+        const float brake = std::sqrt(2.0f * s.params.acceleration * (s.remaining - stopAt));
+        agent->params.maxSpeed = std::min(s.params.speed, brake);
+    }
+}
+
+int NavCrowd::AgentCount() const {
+    return static_cast<int>(std::count_if(slots_.begin(), slots_.end(), [](const AgentSlot& s) { return s.used; }));
+}
+
+AgentParams NavCrowd::Params(AgentId id) const {
+    const int slot = Slot(id);
+    return slot < 0 ? AgentParams{} : slots_[static_cast<std::size_t>(slot)].params;
+}
+
+Vec3 NavCrowd::Position(AgentId id) const {
+    const int slot = Slot(id);
+    return slot < 0 ? Vec3{} : ToVec(crowd_->getAgent(slot)->npos);
+}
+
+Vec3 NavCrowd::Velocity(AgentId id) const {
+    const int slot = Slot(id);
+    return slot < 0 ? Vec3{} : ToVec(crowd_->getAgent(slot)->vel);
+}
+
+Vec3 NavCrowd::Destination(AgentId id) const {
+    const int slot = Slot(id);
+    return slot < 0 ? Vec3{} : slots_[static_cast<std::size_t>(slot)].destination;
+}
+
+float NavCrowd::Facing(AgentId id) const {
+    const int slot = Slot(id);
+    return slot < 0 ? 0.0f : slots_[static_cast<std::size_t>(slot)].facing;
+}
+
+void NavCrowd::Refresh(int slot) const {
+    const AgentSlot& s = slots_[static_cast<std::size_t>(slot)];
+    const dtCrowdAgent* agent = crowd_->getAgent(slot);
+    if (s.remainingStale && agent->targetState == DT_CROWDAGENT_TARGET_VALID) {
+        s.remaining = PathDistance(*agent);
+    }
+    s.remainingStale = false;
+}
+
+float NavCrowd::RemainingDistance(AgentId id) const {
+    const int slot = Slot(id);
+    if (slot < 0) return 0.0f;
+    Refresh(slot);
+    return slots_[static_cast<std::size_t>(slot)].remaining;
+}
+
+bool NavCrowd::HasPath(AgentId id) const {
+    const int slot = Slot(id);
+    return slot >= 0 && slots_[static_cast<std::size_t>(slot)].moving;
+}
+
+bool NavCrowd::IsStopped(AgentId id) const {
+    const int slot = Slot(id);
+    return slot >= 0 && slots_[static_cast<std::size_t>(slot)].stopped;
+}
+
+bool NavCrowd::IsOnMesh(AgentId id) const {
+    const int slot = Slot(id);
+    return slot >= 0 && crowd_->getAgent(slot)->state == DT_CROWDAGENT_STATE_WALKING;
+}
+
+}  // namespace ms

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <DetourCrowd.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/navigation/NavMesh.h"
+
+namespace ms {
+
+// Identifies an agent of one crowd; ids of removed agents are never reused for new ones.
+using AgentId = std::uint32_t;
+constexpr AgentId kInvalidAgent = 0;
+
+struct AgentParams {
+    float radius = 0.5f;
+    float height = 2.0f;
+    float speed = 3.5f;            // top speed, m/s
+    float acceleration = 8.0f;     // m/s^2, also used to brake before the destination
+    float angularSpeed = 120.0f;   // how fast the facing turns, degrees/s
+    float stoppingDistance = 0.0f;  // stop this close to the destination
+};
+
+// Agents steering over a NavMesh with Detour's crowd: path following, local avoidance, arrival.
+// The mesh must outlive the crowd. The same calls in the same order give the same motion.
+class NavCrowd {
+public:
+    static constexpr int kDefaultMaxAgents = 128;
+
+    explicit NavCrowd(const NavMesh& mesh, int maxAgents = kDefaultMaxAgents, float maxAgentRadius = 2.0f);
+    ~NavCrowd();
+    NavCrowd(const NavCrowd&) = delete;
+    NavCrowd& operator=(const NavCrowd&) = delete;
+
+    // kInvalidAgent when the crowd is full or a parameter is out of range (logged). An agent placed
+    // away from the mesh is added but reports IsOnMesh false and accepts no destination.
+    AgentId AddAgent(const Vec3& position, const AgentParams& params);
+    bool RemoveAgent(AgentId id);
+
+    // Paths to the mesh point nearest `point`; false when none is near it or the agent is off the mesh.
+    bool SetDestination(AgentId id, const Vec3& point);
+    void ResetPath(AgentId id);
+    // A stopped agent brakes and stays put but keeps its destination for when it resumes.
+    bool SetStopped(AgentId id, bool stopped);
+    // Moves the agent to the mesh point nearest `point` and drops its path; false when off the mesh.
+    bool Warp(AgentId id, const Vec3& point);
+
+    bool SetSpeed(AgentId id, float speed);
+    bool SetAcceleration(AgentId id, float acceleration);
+    bool SetAngularSpeed(AgentId id, float degreesPerSecond);
+    bool SetStoppingDistance(AgentId id, float distance);
+    bool SetFacing(AgentId id, float yawDegrees);
+
+    void Update(float dt);
+
+    bool Contains(AgentId id) const { return Slot(id) >= 0; }
+    int AgentCount() const;
+    int MaxAgents() const { return static_cast<int>(slots_.size()); }
+    AgentParams Params(AgentId id) const;
+    Vec3 Position(AgentId id) const;
+    Vec3 Velocity(AgentId id) const;
+    Vec3 Destination(AgentId id) const;
+    // Yaw in degrees, [0, 360): 0 faces +Z, 90 faces +X.
+    float Facing(AgentId id) const;
+    // Distance left along the path; the straight-line distance while a path is still being planned.
+    float RemainingDistance(AgentId id) const;
+    // True from SetDestination until the agent arrives, the path is reset or no path exists.
+    bool HasPath(AgentId id) const;
+    bool IsStopped(AgentId id) const;
+    bool IsOnMesh(AgentId id) const;
+
+private:
+    struct AgentSlot {
+        bool used = false;
+        std::uint16_t generation = 1;
+        AgentParams params;
+        bool moving = false;  // has a destination it has not reached
+        bool stopped = false;
+        Vec3 destination;
+        dtPolyRef destinationRef = 0;
+        float facing = 0;
+        // The corridor walk is only worth doing near the end; elsewhere it waits for a caller.
+        mutable float remaining = 0;
+        mutable bool remainingStale = false;
+    };
+
+    int Slot(AgentId id) const;
+    AgentId IdFor(int slot) const;
+    bool ValidParams(const AgentParams& p) const;
+    dtCrowdAgentParams DetourParams(const AgentParams& p) const;
+    void Request(int slot);
+    void Arrive(int slot);
+    float PathDistance(const dtCrowdAgent& agent) const;
+    void Refresh(int slot) const;
+    void Turn(AgentSlot& slot, const dtCrowdAgent& agent, float dt) const;
+
+    const NavMesh& mesh_;
+    dtCrowd* crowd_ = nullptr;
+    float maxAgentRadius_ = 0;
+    std::vector<AgentSlot> slots_;
+    mutable std::vector<float> corners_;
+};
+
+}  // namespace ms
