@@ -1,0 +1,68 @@
+#include "platform/services/Settings.h"
+
+#include <gtest/gtest.h>
+
+#include "TempDir.h"
+#include "platform/services/UrlOpener.h"
+
+namespace ms {
+namespace {
+
+using test::TempDir;
+
+TEST(Settings, ShippedFileHoldsEveryAddressAsAnOpenableUrl) {
+    Settings settings;
+    std::string error;
+    ASSERT_TRUE(settings.Load(std::string(MECHSHIFT_TEST_DATA_DIR) + "/settings.json", &error)) << error;
+    for (const char* key : {"makerStorePage", "gameStorePage", "privacyPolicy", "termsAndConditions"}) {
+        const std::string url = settings.Get(key);
+        EXPECT_EQ(url.rfind("https://", 0), 0u) << key << " = " << url;
+        EXPECT_TRUE(UrlOpener::IsAllowed(url)) << key << " = " << url;
+    }
+    EXPECT_EQ(settings.Get("noSuchKey"), "");
+}
+
+TEST(Settings, ErrorsNameTheFileAndWhereItWentWrong) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string expected;  // after "<path>: "
+    };
+    const std::vector<Case> cases = {
+        {"missing comma", "{\n  \"gameStorePage\": \"https://example.com/a\"\n  \"privacyPolicy\": \"b\"\n}",
+         "line 3, column 17: "},  // the end of the token that should not be there
+        {"trailing comma", "{\"a\": \"x\",}", "line 1, column 11: "},
+        {"bad literal", "{\n\n    \"a\": tru\n}", "line 3, column "},
+        {"unterminated text", "{\"a\": \"abc", "line 1, column "},
+        {"empty file", "", "line 1, column 1: "},
+        {"not an object", "[\"https://example.com\"]", "expected a JSON object of text values, found array"},
+        {"number value", "{\"privacyPolicy\": 3}", "value of \"privacyPolicy\" must be text, found number"},
+        {"nested object", "{\"a\": {\"b\": \"c\"}}", "value of \"a\" must be text, found object"},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir / "settings.json";
+        test::WriteFile(path, c.text);
+        Settings settings;
+        std::string error;
+        EXPECT_FALSE(settings.Load(path, &error));
+        EXPECT_EQ(error.rfind(path + ": " + c.expected, 0), 0u) << error;
+    }
+}
+
+TEST(Settings, FailedLoadKeepsThePreviousValues) {
+    TempDir dir;
+    test::WriteFile(dir / "good.json", "{\"gameStorePage\": \"https://example.com/game\"}");
+    test::WriteFile(dir / "bad.json", "{\"gameStorePage\": ");
+    Settings settings;
+    ASSERT_TRUE(settings.Load(dir / "good.json", nullptr));
+    std::string error;
+    EXPECT_FALSE(settings.Load(dir / "bad.json", &error));
+    EXPECT_FALSE(settings.Load(dir / "missing.json", &error));
+    EXPECT_EQ(error.rfind(dir / "missing.json", 0), 0u) << error;
+    EXPECT_EQ(settings.Get("gameStorePage"), "https://example.com/game");
+}
+
+}  // namespace
+}  // namespace ms
