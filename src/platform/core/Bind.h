@@ -66,8 +66,13 @@ template <class T> TypeDesc MakeDesc() {
         d.kind = FieldKind::Component;
         d.componentType = &IsRef<T>::Target::StaticType();
     } else if constexpr (IsAssetRef<T>::value) {
+        using A = typename IsAssetRef<T>::Target;
         d.kind = FieldKind::Asset;
-        d.assetKind = IsAssetRef<T>::Target::kAssetKind;
+        d.assetKind = A::kAssetKind;
+        d.getAsset = [](const void* f) -> const Asset* { return static_cast<const T*>(f)->Get(); };
+        d.setAsset = [](void* f, const Asset* a) {
+            *static_cast<T*>(f) = T(a && a->Kind() == A::kAssetKind ? static_cast<const A*>(a) : nullptr);
+        };
     } else if constexpr (IsVector<T>::value) {
         using E = typename IsVector<T>::Element;
         d.kind = FieldKind::Array;

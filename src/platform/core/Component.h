@@ -99,6 +99,11 @@ public:
     virtual void OnTriggerExit(const Contact&) {}
     virtual void OnAnimatorMove(const Vec3& /*deltaPosition*/, float /*deltaYawDegrees*/) {}
 
+    // Named values beyond the registered fields, for test scripts: an animator's parameters by their
+    // names, "layerWeight[1]", "triggers.Stomp" ... False when there is no such value.
+    virtual bool GetDynamic(std::string_view /*name*/, Arg& /*out*/) const { return false; }
+    virtual bool SetDynamic(std::string_view /*name*/, const Arg& /*value*/) { return false; }
+
     // Subsystem components (colliders, renderers, agents ...) hear about activation changes of their
     // object through OnEnable/OnDisable like any other component.
 

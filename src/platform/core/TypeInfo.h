@@ -30,6 +30,9 @@ struct TypeDesc {
     const TypeDesc* element = nullptr;        // Array
     const RecordInfo* record = nullptr;       // Record
     void (*copy)(void* dst, const void* src) = nullptr;
+    // Assets only: the asset a field names (null when unset), and naming one of this kind.
+    const Asset* (*getAsset)(const void* field) = nullptr;
+    void (*setAsset)(void* field, const Asset* asset) = nullptr;
     // Arrays only.
     std::size_t (*size)(const void* array) = nullptr;
     void (*resize)(void* array, std::size_t n) = nullptr;
