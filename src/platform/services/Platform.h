@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/services/Adverts.h"
+#include "platform/services/Analytics.h"
+#include "platform/services/PrefsStore.h"
+#include "platform/services/ScreenSettings.h"
+#include "platform/services/Settings.h"
+#include "platform/services/UrlOpener.h"
+
+namespace ms {
+
+// The platform services of one running game. The program (or a test) owns one and installs it;
+// game code reaches it through Platform.
+struct PlatformServices {
+    PrefsStore prefs;
+    Analytics analytics;
+    Adverts adverts;
+    UrlOpener opener;
+    Settings settings;
+    ScreenSettings screen;
+};
+
+class Platform {
+public:
+    // Installs `services` (null uninstalls). The previous one comes back when the installer ends.
+    static void Install(PlatformServices* services);
+    static bool Installed();
+    static PlatformServices& Get();
+
+    static PrefsStore& Prefs() { return Get().prefs; }
+    static ms::Analytics& Events() { return Get().analytics; }
+    static ms::Adverts& Ads() { return Get().adverts; }
+    static UrlOpener& Opener() { return Get().opener; }
+    static ms::Settings& Config() { return Get().settings; }
+    static ScreenSettings& Screen() { return Get().screen; }
+};
+
+}  // namespace ms
