@@ -1,0 +1,649 @@
+#include "platform/render/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "platform/core/Log.h"
+#include "platform/render/Frustum.h"
+#include "platform/render/ParticleSystem.h"
+
+namespace ms {
+
+namespace {
+
+// Attribute slots shared by the mesh and shadow programs, so one vertex array serves both.
+enum : GLuint {
+    kPosition = 0, kNormal = 1, kUv = 2,
+    kModel0 = 3,   // 3..6
+    kNormal0 = 7,  // 7..9
+    kColor = 10, kEmissive = 11,
+};
+
+const char* kMeshVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 iModel0;
+layout(location = 4) in vec4 iModel1;
+layout(location = 5) in vec4 iModel2;
+layout(location = 6) in vec4 iModel3;
+layout(location = 7) in vec3 iNormal0;
+layout(location = 8) in vec3 iNormal1;
+layout(location = 9) in vec3 iNormal2;
+layout(location = 10) in vec4 iColor;
+layout(location = 11) in vec3 iEmissive;
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+out vec3 vEmissive;
+out vec4 vShadow;
+void main() {
+    vec4 world = mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPos, 1.0);
+    vWorld = world.xyz;
+    vNormal = mat3(iNormal0, iNormal1, iNormal2) * aNormal;
+    vUv = aUv;
+    vColor = iColor;
+    vEmissive = iEmissive;
+    vShadow = uLightViewProj * world;
+    gl_Position = uViewProj * world;
+}
+)";
+
+const char* kMeshFs = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+in vec3 vEmissive;
+in vec4 vShadow;
+uniform sampler2D uTex;
+uniform sampler2DShadow uShadowMap;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uCameraPos;
+uniform int uFogMode;
+uniform vec3 uFogColor;
+uniform vec3 uFogParams;
+uniform float uShadowStrength;
+uniform int uShadows;
+out vec4 fragColor;
+float Lit() {
+    vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
+    if (uShadows == 0 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    // One linear compare tap: the sampler itself blends the four nearest depth tests.
+    return texture(uShadowMap, vec3(p.xy, p.z - 0.0015));
+}
+void main() {
+    vec4 base = vColor * texture(uTex, vUv);
+    vec3 n = normalize(vNormal);
+    float diffuse = max(dot(n, -uLightDir), 0.0);
+    float shade = diffuse > 0.0 ? mix(1.0, Lit(), uShadowStrength) : 1.0;
+    vec3 color = base.rgb * (uAmbient + uLightColor * diffuse * shade) + vEmissive;
+    if (uFogMode != 0) {
+        float d = length(vWorld - uCameraPos);
+        float f = uFogMode == 1 ? clamp((uFogParams.y - d) / max(uFogParams.y - uFogParams.x, 1e-3), 0.0, 1.0)
+                                : exp(-uFogParams.z * d);
+        color = mix(uFogColor, color, f);
+    }
+    fragColor = vec4(color, base.a);
+}
+)";
+
+const char* kShadowVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 3) in vec4 iModel0;
+layout(location = 4) in vec4 iModel1;
+layout(location = 5) in vec4 iModel2;
+layout(location = 6) in vec4 iModel3;
+uniform mat4 uLightViewProj;
+void main() {
+    gl_Position = uLightViewProj * mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPos, 1.0);
+}
+)";
+
+const char* kShadowFs = R"(
+out vec4 fragColor;
+void main() { fragColor = vec4(1.0); }
+)";
+
+const char* kSkyVs = R"(
+out vec2 vNdc;
+void main() {
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    vNdc = p;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* kSkyFs = R"(
+in vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+out vec4 fragColor;
+void main() {
+    vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
+    vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+    vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+    vec3 c = dir.y > 0.0 ? mix(uHorizon, uTop, pow(dir.y, 0.6)) : mix(uHorizon, uGround, pow(-dir.y, 0.4));
+    float sun = max(dot(dir, uSunDir), 0.0);
+    c += uSunColor * (pow(sun, 600.0) * 2.0 + pow(sun, 12.0) * 0.15);
+    fragColor = vec4(c, 1.0);
+}
+)";
+
+const char* kParticleVs = R"(
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 iPosSize;
+layout(location = 2) in vec4 iColor;
+uniform mat4 uViewProj;
+uniform vec3 uRight;
+uniform vec3 uUp;
+out vec2 vCorner;
+out vec4 vColor;
+void main() {
+    vec3 world = iPosSize.xyz + (uRight * aCorner.x + uUp * aCorner.y) * iPosSize.w;
+    vCorner = aCorner;
+    vColor = iColor;
+    gl_Position = uViewProj * vec4(world, 1.0);
+}
+)";
+
+const char* kParticleFs = R"(
+in vec2 vCorner;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+    float d = length(vCorner) * 2.0;
+    float a = vColor.a * clamp(1.0 - d * d, 0.0, 1.0);
+    if (a < 0.01) discard;
+    fragColor = vec4(vColor.rgb, a);
+}
+)";
+
+bool Finite(const Mat4& m) {
+    for (const float v : m.m)
+        if (!std::isfinite(v)) return false;
+    return true;
+}
+
+// Inverse transpose of the upper 3x3, column by column: keeps normals right under uneven scale.
+void NormalMatrix(const Mat4& m, float out[9]) {
+    const float a = m.At(0, 0), b = m.At(0, 1), c = m.At(0, 2);
+    const float d = m.At(1, 0), e = m.At(1, 1), f = m.At(1, 2);
+    const float g = m.At(2, 0), h = m.At(2, 1), i = m.At(2, 2);
+    // Cofactors; the inverse transpose is the cofactor matrix over the determinant.
+    const float c00 = e * i - f * h, c01 = -(d * i - f * g), c02 = d * h - e * g;
+    const float c10 = -(b * i - c * h), c11 = a * i - c * g, c12 = -(a * h - b * g);
+    const float c20 = b * f - c * e, c21 = -(a * f - c * d), c22 = a * e - b * d;
+    const float det = a * c00 + b * c01 + c * c02;
+    const float k = std::fabs(det) > 1e-12f ? 1.0f / det : 1.0f;
+    // Column-major: column j holds row entries (c0j, c1j, c2j).
+    out[0] = c00 * k; out[1] = c10 * k; out[2] = c20 * k;
+    out[3] = c01 * k; out[4] = c11 * k; out[5] = c21 * k;
+    out[6] = c02 * k; out[7] = c12 * k; out[8] = c22 * k;
+}
+
+void SetMat4(GLint loc, const Mat4& m) { glUniformMatrix4fv(loc, 1, GL_FALSE, m.m); }
+void SetColor3(GLint loc, const Color& c, float k = 1.0f) { glUniform3f(loc, c.r * k, c.g * k, c.b * k); }
+
+}  // namespace
+
+std::unique_ptr<Renderer> Renderer::Create(std::string& error) {
+    std::unique_ptr<Renderer> r(new Renderer());
+    if (!r->Init(error)) return nullptr;
+    return r;
+}
+
+bool Renderer::Init(std::string& error) {
+    if (!(meshProgram_ = GlProgram::Build("mesh", kMeshVs, kMeshFs, error))) return false;
+    if (!(shadowProgram_ = GlProgram::Build("shadow", kShadowVs, kShadowFs, error))) return false;
+    if (!(skyProgram_ = GlProgram::Build("sky", kSkyVs, kSkyFs, error))) return false;
+    if (!(particleProgram_ = GlProgram::Build("particles", kParticleVs, kParticleFs, error))) return false;
+    meshProgram_->Use();
+    glUniform1i(meshProgram_->Uniform("uTex"), 0);
+    glUniform1i(meshProgram_->Uniform("uShadowMap"), 1);
+
+    white_ = Texture::FromImage(Image(1, 1, {1, 1, 1, 1}), false);
+    glGenBuffers(1, &instanceVbo_);
+    glGenVertexArrays(1, &emptyVao_);
+
+    // Particle quads: one shared corner buffer, per-particle data instanced.
+    const float corners[] = {-0.5f, -0.5f, 0.5f, -0.5f, 0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, -0.5f, 0.5f};
+    glGenVertexArrays(1, &particleVao_);
+    glGenBuffers(1, &particleQuadVbo_);
+    glGenBuffers(1, &particleVbo_);
+    glBindVertexArray(particleVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, particleQuadVbo_);
+    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glBindVertexArray(0);
+
+    for (int s = 0; s < 6; ++s) {
+        primitives_[s] = AddMesh(Primitives::Make(static_cast<PrimitiveShape>(s)));
+        if (!primitives_[s]) {
+            error = "cannot build the primitive meshes";
+            return false;
+        }
+    }
+    if (const GLenum e = glGetError(); e != GL_NO_ERROR) {
+        error = "OpenGL error " + std::to_string(e) + " while setting up the renderer";
+        return false;
+    }
+    return true;
+}
+
+Renderer::~Renderer() {
+    for (const GpuMesh& m : meshes_) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ibo);
+    }
+    glDeleteBuffers(1, &instanceVbo_);
+    glDeleteVertexArrays(1, &emptyVao_);
+    glDeleteVertexArrays(1, &particleVao_);
+    glDeleteBuffers(1, &particleQuadVbo_);
+    glDeleteBuffers(1, &particleVbo_);
+    if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+    if (shadowTex_) glDeleteTextures(1, &shadowTex_);
+}
+
+MeshId Renderer::AddMesh(const MeshData& mesh) {
+    if (mesh.vertices.empty() || mesh.indices.empty() || mesh.indices.size() % 3 != 0) {
+        Log::Write("mesh rejected: it needs vertices and a whole number of triangles");
+        return 0;
+    }
+    for (const std::uint32_t i : mesh.indices)
+        if (i >= mesh.vertices.size()) {
+            Log::Write("mesh rejected: index " + std::to_string(i) + " is past its " +
+                       std::to_string(mesh.vertices.size()) + " vertices");
+            return 0;
+        }
+    GpuMesh g;
+    Vec3 lo = mesh.vertices[0].position, hi = lo;
+    for (const Vertex& v : mesh.vertices) {
+        lo = {std::min(lo.x, v.position.x), std::min(lo.y, v.position.y), std::min(lo.z, v.position.z)};
+        hi = {std::max(hi.x, v.position.x), std::max(hi.y, v.position.y), std::max(hi.z, v.position.z)};
+    }
+    g.centre = (lo + hi) * 0.5f;
+    for (const Vertex& v : mesh.vertices) g.radius = std::max(g.radius, Distance(v.position, g.centre));
+    glGenVertexArrays(1, &g.vao);
+    glGenBuffers(1, &g.vbo);
+    glGenBuffers(1, &g.ibo);
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(Vertex)),
+                 mesh.vertices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(kPosition);
+    glVertexAttribPointer(kPosition, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, position)));
+    glEnableVertexAttribArray(kNormal);
+    glVertexAttribPointer(kNormal, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, normal)));
+    glEnableVertexAttribArray(kUv);
+    glVertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, u)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
+                 mesh.indices.data(), GL_STATIC_DRAW);
+    for (GLuint a = kModel0; a <= kEmissive; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+    }
+    glBindVertexArray(0);
+    g.indexCount = static_cast<GLsizei>(mesh.indices.size());
+    meshes_.push_back(g);
+    return static_cast<MeshId>(meshes_.size());
+}
+
+TextureId Renderer::AddTexture(const Image& image) {
+    auto tex = Texture::FromImage(image);
+    if (!tex) return 0;
+    textures_.push_back(std::move(tex));
+    return static_cast<TextureId>(textures_.size());
+}
+
+GLuint Renderer::TextureHandle(TextureId id) const {
+    if (id == 0 || id > textures_.size()) return white_->Handle();
+    return textures_[id - 1]->Handle();
+}
+
+Mat4 Renderer::ViewProjection(const RenderCamera& camera, float aspect) {
+    const float nearPlane = std::max(camera.nearPlane, 1e-4f);
+    const float farPlane = std::max(camera.farPlane, nearPlane * 2.0f);
+    const float fov = std::clamp(camera.fovY, 1.0f, 179.0f);
+    return Mat4::Perspective(fov, aspect, nearPlane, farPlane) *
+           Mat4::View(camera.position, camera.rotation.Normalized());
+}
+
+void Renderer::BuildBatches(const RenderFrame& frame, const Mat4& viewProj, const Mat4* lightViewProj) {
+    struct Item {
+        MeshId mesh;
+        TextureId texture;
+        bool castShadows;
+        bool transparent;
+        float depth;
+        int index;
+    };
+    std::vector<Item> mainItems, shadowItems;
+    mainItems.reserve(frame.instances.size());
+    if (lightViewProj) shadowItems.reserve(frame.instances.size());
+    const Frustum view(viewProj);
+    const Frustum light(lightViewProj ? *lightViewProj : viewProj);
+    const Vec3 forward = frame.camera.rotation.Normalized() * Vec3::Forward();
+    for (std::size_t i = 0; i < frame.instances.size(); ++i) {
+        const DrawInstance& d = frame.instances[i];
+        if (d.mesh == 0 || d.mesh > meshes_.size() || !Finite(d.model)) {
+            ++stats_.skippedInstances;
+            continue;
+        }
+        const GpuMesh& m = meshes_[d.mesh - 1];
+        const Vec3 centre = d.model.TransformPoint(m.centre);
+        const float scale = std::max({d.model.TransformVector({1, 0, 0}).Length(),
+                                      d.model.TransformVector({0, 1, 0}).Length(),
+                                      d.model.TransformVector({0, 0, 1}).Length()});
+        const float radius = m.radius * scale;
+        const bool transparent = d.material.baseColor.a < 0.999f;
+        const TextureId tex = d.material.texture <= textures_.size() ? d.material.texture : 0;
+        const Item item{d.mesh, tex, d.castShadows, transparent, Dot(centre - frame.camera.position, forward),
+                        static_cast<int>(i)};
+        if (view.IntersectsSphere(centre, radius)) mainItems.push_back(item);
+        else ++stats_.culledInstances;
+        if (lightViewProj && d.castShadows && !transparent && light.IntersectsSphere(centre, radius))
+            shadowItems.push_back(item);
+    }
+    // Opaque grouped by state, near first so hidden fragments fail the depth test early; blended
+    // ones after, far to near.
+    std::sort(mainItems.begin(), mainItems.end(), [](const Item& a, const Item& b) {
+        if (a.transparent != b.transparent) return !a.transparent;
+        if (a.transparent) return a.depth > b.depth;
+        if (a.mesh != b.mesh) return a.mesh < b.mesh;
+        if (a.texture != b.texture) return a.texture < b.texture;
+        return a.depth < b.depth;
+    });
+    std::sort(shadowItems.begin(), shadowItems.end(),
+              [](const Item& a, const Item& b) { return a.mesh < b.mesh; });
+
+    instanceData_.resize(mainItems.size() + shadowItems.size());
+    std::size_t k = 0;
+    auto emit = [&](const std::vector<Item>& items, std::vector<Batch>& batches) {
+        batches.clear();
+        for (const Item& it : items) {
+            const DrawInstance& d = frame.instances[it.index];
+            InstanceData& out = instanceData_[k];
+            std::copy(std::begin(d.model.m), std::end(d.model.m), out.model);
+            NormalMatrix(d.model, out.normal);
+            const Color& c = d.material.baseColor;
+            out.color[0] = c.r; out.color[1] = c.g; out.color[2] = c.b; out.color[3] = c.a;
+            out.emissive[0] = d.material.emissive.x;
+            out.emissive[1] = d.material.emissive.y;
+            out.emissive[2] = d.material.emissive.z;
+            Batch* last = batches.empty() ? nullptr : &batches.back();
+            if (last && last->mesh == it.mesh && last->texture == it.texture && last->transparent == it.transparent)
+                ++last->count;
+            else
+                batches.push_back({it.mesh, it.texture, it.castShadows, it.transparent, static_cast<int>(k), 1});
+            ++k;
+        }
+    };
+    emit(mainItems, batches_);
+    emit(shadowItems, shadowBatches_);
+    stats_.instances = static_cast<int>(mainItems.size());
+}
+
+void Renderer::UploadInstances() {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    const std::size_t bytes = instanceData_.size() * sizeof(InstanceData);
+    if (bytes > instanceCapacity_) instanceCapacity_ = std::max(bytes, instanceCapacity_ * 2);
+    // Orphaning the buffer lets the driver keep drawing last frame's data without a stall.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr, GL_STREAM_DRAW);
+    if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instanceData_.data());
+}
+
+void Renderer::BindInstances(const GpuMesh& mesh, int first) const {
+    // No base-instance draws in GL 3.3 / ES 3.0: point the instance attributes at the batch instead.
+    glBindVertexArray(mesh.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    const GLsizei stride = sizeof(InstanceData);
+    const std::size_t base = static_cast<std::size_t>(first) * sizeof(InstanceData);
+    for (GLuint c = 0; c < 4; ++c)
+        glVertexAttribPointer(kModel0 + c, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(base + offsetof(InstanceData, model) + c * 16));
+    for (GLuint c = 0; c < 3; ++c)
+        glVertexAttribPointer(kNormal0 + c, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(base + offsetof(InstanceData, normal) + c * 12));
+    glVertexAttribPointer(kColor, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(base + offsetof(InstanceData, color)));
+    glVertexAttribPointer(kEmissive, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(base + offsetof(InstanceData, emissive)));
+}
+
+void Renderer::EnsureShadowMap(int size) {
+    if (shadowTex_ && shadowSize_ == size) return;
+    if (!shadowTex_) {
+        glGenTextures(1, &shadowTex_);
+        glGenFramebuffers(1, &shadowFbo_);
+    }
+    shadowSize_ = size;
+    glBindTexture(GL_TEXTURE_2D, shadowTex_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                 nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        Log::Write("shadow map framebuffer is incomplete; shadows may be missing");
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+Mat4 Renderer::LightMatrix(const RenderFrame& frame) const {
+    const float radius = std::max(frame.shadows.distance, 1.0f) * 0.5f;
+    Vec3 dir = frame.light.direction.Normalized();
+    if (dir.SqrLength() < 0.5f) dir = Vec3{0, -1, 0};
+    // The shadowed square sits mostly ahead of the camera, where the eye looks.
+    const Vec3 forward = frame.camera.rotation.Normalized() * Vec3::Forward();
+    const Vec3 centre = frame.camera.position + forward * (radius * 0.6f);
+    const Mat4 lightView = Mat4::View(Vec3::Zero(), Quat::LookRotation(dir));
+    Vec3 c = lightView.TransformPoint(centre);
+    // Moving the square in whole texels stops shadow edges crawling as the camera moves.
+    const float texel = 2.0f * radius / static_cast<float>(std::max(shadowSize_, 1));
+    c.x = std::floor(c.x / texel) * texel;
+    c.y = std::floor(c.y / texel) * texel;
+    const float depth = radius + 150.0f;
+    return Mat4::Orthographic(c.x - radius, c.x + radius, c.y - radius, c.y + radius, c.z - depth, c.z + depth) *
+           lightView;
+}
+
+void Renderer::Render(const RenderFrame& frame, int width, int height) {
+    stats_ = {};
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    const float aspect = static_cast<float>(width) / height;
+    const Mat4 viewProj = ViewProjection(frame.camera, aspect);
+    const bool shadows = frame.shadows.enabled && frame.shadows.strength > 0;
+    Mat4 lightViewProj;
+    if (shadows) {
+        EnsureShadowMap(std::clamp(frame.shadows.mapSize, 256, 4096));
+        lightViewProj = LightMatrix(frame);
+    }
+    BuildBatches(frame, viewProj, shadows ? &lightViewProj : nullptr);
+    UploadInstances();
+    if (shadows) DrawShadows(frame, lightViewProj);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+    glDepthMask(GL_TRUE);
+    glClearColor(frame.sky.horizon.r, frame.sky.horizon.g, frame.sky.horizon.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    DrawMeshes(frame, viewProj, lightViewProj, shadows, aspect);
+    DrawParticles(frame, viewProj);
+    glBindVertexArray(0);
+}
+
+void Renderer::DrawShadows(const RenderFrame&, const Mat4& lightViewProj) {
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glViewport(0, 0, shadowSize_, shadowSize_);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);  // thin and open meshes still cast
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(2.0f, 4.0f);
+    shadowProgram_->Use();
+    SetMat4(shadowProgram_->Uniform("uLightViewProj"), lightViewProj);
+    for (const Batch& b : shadowBatches_) {
+        const GpuMesh& m = meshes_[b.mesh - 1];
+        BindInstances(m, b.first);
+        glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, b.count);
+        ++stats_.drawCalls;
+        stats_.triangles += static_cast<long long>(m.indexCount / 3) * b.count;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void Renderer::DrawSky(const RenderFrame& frame, float aspect) {
+    // At the far plane, tested but not written: fills only what geometry left empty.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    skyProgram_->Use();
+    // Rotation only, so the sky never moves with the camera.
+    RenderCamera still = frame.camera;
+    still.position = Vec3::Zero();
+    const Mat4 inv = ViewProjection(still, aspect).Inverse();
+    SetMat4(skyProgram_->Uniform("uInvViewProj"), inv);
+    SetColor3(skyProgram_->Uniform("uTop"), frame.sky.top);
+    SetColor3(skyProgram_->Uniform("uHorizon"), frame.sky.horizon);
+    SetColor3(skyProgram_->Uniform("uGround"), frame.sky.ground);
+    const Vec3 sun = -frame.light.direction.Normalized();
+    glUniform3f(skyProgram_->Uniform("uSunDir"), sun.x, sun.y, sun.z);
+    SetColor3(skyProgram_->Uniform("uSunColor"), frame.light.color, frame.sky.sun ? 1.0f : 0.0f);
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats_.drawCalls;
+    stats_.triangles += 1;
+    glDepthFunc(GL_LESS);
+}
+
+void Renderer::DrawMeshes(const RenderFrame& frame, const Mat4& viewProj, const Mat4& lightViewProj,
+                          bool shadows, float aspect) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);  // left-handed frame: outward faces wind clockwise on screen
+    glDisable(GL_BLEND);
+
+    meshProgram_->Use();
+    const GlProgram& p = *meshProgram_;
+    SetMat4(p.Uniform("uViewProj"), viewProj);
+    SetMat4(p.Uniform("uLightViewProj"), lightViewProj);
+    Vec3 dir = frame.light.direction.Normalized();
+    if (dir.SqrLength() < 0.5f) dir = Vec3{0, -1, 0};
+    glUniform3f(p.Uniform("uLightDir"), dir.x, dir.y, dir.z);
+    SetColor3(p.Uniform("uLightColor"), frame.light.color, std::max(frame.light.intensity, 0.0f));
+    SetColor3(p.Uniform("uAmbient"), frame.ambient);
+    glUniform3f(p.Uniform("uCameraPos"), frame.camera.position.x, frame.camera.position.y, frame.camera.position.z);
+    glUniform1i(p.Uniform("uFogMode"), static_cast<int>(frame.fog.mode));
+    SetColor3(p.Uniform("uFogColor"), frame.fog.color);
+    glUniform3f(p.Uniform("uFogParams"), frame.fog.start, frame.fog.end, std::max(frame.fog.density, 0.0f));
+    glUniform1f(p.Uniform("uShadowStrength"), std::clamp(frame.shadows.strength, 0.0f, 1.0f));
+    glUniform1i(p.Uniform("uShadows"), shadows ? 1 : 0);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadows ? shadowTex_ : 0);
+    glActiveTexture(GL_TEXTURE0);
+
+    bool blending = false;
+    GLuint boundTex = 0;
+    for (const Batch& b : batches_) {
+        if (b.transparent && !blending) {
+            // The sky goes in between: after the opaque pass it only shades uncovered pixels, and
+            // blended geometry must land on top of it.
+            DrawSky(frame, aspect);
+            meshProgram_->Use();
+            glEnable(GL_CULL_FACE);
+            blending = true;
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+        }
+        const GLuint tex = TextureHandle(b.texture);
+        if (tex != boundTex) {
+            glBindTexture(GL_TEXTURE_2D, tex);
+            boundTex = tex;
+        }
+        const GpuMesh& m = meshes_[b.mesh - 1];
+        BindInstances(m, b.first);
+        glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, b.count);
+        ++stats_.drawCalls;
+        stats_.triangles += static_cast<long long>(m.indexCount / 3) * b.count;
+    }
+    if (!blending) DrawSky(frame, aspect);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+}
+
+void Renderer::DrawParticles(const RenderFrame& frame, const Mat4& viewProj) {
+    if (!frame.particles || frame.particles->Count() == 0) return;
+    const auto& ps = frame.particles->Particles();
+    particleData_.resize(ps.size() * 8);
+    for (std::size_t i = 0; i < ps.size(); ++i) {
+        const Particle& p = ps[i];
+        float* o = &particleData_[i * 8];
+        const float fade = 1.0f - std::min(p.age / p.life, 1.0f);
+        o[0] = p.position.x; o[1] = p.position.y; o[2] = p.position.z; o[3] = p.size;
+        o[4] = p.color.r; o[5] = p.color.g; o[6] = p.color.b; o[7] = p.color.a * fade;
+    }
+    glBindVertexArray(particleVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+    const std::size_t bytes = particleData_.size() * sizeof(float);
+    if (bytes > particleCapacity_) particleCapacity_ = std::max(bytes, particleCapacity_ * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleCapacity_), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), particleData_.data());
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float), nullptr);
+    glVertexAttribDivisor(1, 1);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float), reinterpret_cast<void*>(4 * sizeof(float)));
+    glVertexAttribDivisor(2, 1);
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    particleProgram_->Use();
+    SetMat4(particleProgram_->Uniform("uViewProj"), viewProj);
+    const Quat rot = frame.camera.rotation.Normalized();
+    const Vec3 right = rot * Vec3::Right(), up = rot * Vec3::Up();
+    glUniform3f(particleProgram_->Uniform("uRight"), right.x, right.y, right.z);
+    glUniform3f(particleProgram_->Uniform("uUp"), up.x, up.y, up.z);
+    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(ps.size()));
+    ++stats_.drawCalls;
+    stats_.triangles += 2 * static_cast<long long>(ps.size());
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+}  // namespace ms

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/render/GlProgram.h"
+#include "platform/render/Image.h"
+#include "platform/render/MeshData.h"
+#include "platform/render/Primitives.h"
+#include "platform/render/RenderFrame.h"
+#include "platform/render/Texture.h"
+
+namespace ms {
+
+// The 3D pass: sky, shadow map from the directional light, lit and fogged meshes, particles.
+// Instances sharing a mesh and texture go out in one instanced draw call (colours travel per
+// instance), so a district of buildings costs a handful of calls. Needs a current GL context.
+class Renderer {
+public:
+    static std::unique_ptr<Renderer> Create(std::string& error);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Returns 0 (and logs why) for an empty mesh or one with bad indices.
+    MeshId AddMesh(const MeshData& mesh);
+    MeshId Primitive(PrimitiveShape shape) const { return primitives_[static_cast<int>(shape)]; }
+    // Returns 0 for an empty image.
+    TextureId AddTexture(const Image& image);
+
+    // Draws into the current framebuffer's (0, 0, width, height) viewport.
+    void Render(const RenderFrame& frame, int width, int height);
+    const RenderStats& Stats() const { return stats_; }
+
+    // Camera matrices as the renderer builds them, for picking and tests.
+    static Mat4 ViewProjection(const RenderCamera& camera, float aspect);
+
+private:
+    struct GpuMesh {
+        GLuint vao = 0, vbo = 0, ibo = 0;
+        GLsizei indexCount = 0;
+        Vec3 centre;  // bounding sphere in mesh space
+        float radius = 0;
+    };
+    struct Batch {
+        MeshId mesh;
+        TextureId texture;
+        bool castShadows;
+        bool transparent;
+        int first;
+        int count;
+    };
+    struct InstanceData {
+        float model[16];
+        float normal[9];
+        float color[4];
+        float emissive[3];
+    };
+
+    Renderer() = default;
+    bool Init(std::string& error);
+    // Culls against each pass's frustum and groups what is left into batches; both passes share
+    // one instance buffer.
+    void BuildBatches(const RenderFrame& frame, const Mat4& viewProj, const Mat4* lightViewProj);
+    void UploadInstances();
+    void BindInstances(const GpuMesh& mesh, int first) const;
+    void EnsureShadowMap(int size);
+    Mat4 LightMatrix(const RenderFrame& frame) const;
+    void DrawShadows(const RenderFrame& frame, const Mat4& lightViewProj);
+    void DrawSky(const RenderFrame& frame, float aspect);
+    void DrawMeshes(const RenderFrame& frame, const Mat4& viewProj, const Mat4& lightViewProj, bool shadows,
+                    float aspect);
+    void DrawParticles(const RenderFrame& frame, const Mat4& viewProj);
+    GLuint TextureHandle(TextureId id) const;
+
+    std::unique_ptr<GlProgram> meshProgram_, shadowProgram_, skyProgram_, particleProgram_;
+    std::vector<GpuMesh> meshes_;  // index = id - 1
+    std::vector<std::unique_ptr<Texture>> textures_;
+    std::unique_ptr<Texture> white_;
+    std::array<MeshId, 6> primitives_{};
+
+    std::vector<InstanceData> instanceData_;
+    std::vector<Batch> batches_;
+    std::vector<Batch> shadowBatches_;
+    GLuint instanceVbo_ = 0;
+    std::size_t instanceCapacity_ = 0;
+
+    GLuint shadowFbo_ = 0, shadowTex_ = 0;
+    int shadowSize_ = 0;
+
+    GLuint emptyVao_ = 0;
+    GLuint particleVao_ = 0, particleQuadVbo_ = 0, particleVbo_ = 0;
+    std::size_t particleCapacity_ = 0;
+    std::vector<float> particleData_;
+
+    RenderStats stats_;
+};
+
+}  // namespace ms

@@ -1,0 +1,218 @@
+#include "platform/render/UiRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "platform/render/Mat4.h"
+
+namespace ms {
+
+namespace {
+
+const char* kUiVs = R"(
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aLocal;
+layout(location = 4) in float aRadial;
+uniform mat4 uProj;
+out vec2 vUv;
+out vec4 vColor;
+out vec2 vLocal;
+out float vRadial;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    vLocal = aLocal;
+    vRadial = aRadial;
+    gl_Position = uProj * vec4(aPos, 0.0, 1.0);
+}
+)";
+
+const char* kUiFs = R"(
+in vec2 vUv;
+in vec4 vColor;
+in vec2 vLocal;
+in float vRadial;
+uniform sampler2D uTex;
+out vec4 fragColor;
+void main() {
+    if (vRadial >= 0.0) {
+        // Angle clockwise from 12 o'clock; local y runs downward.
+        vec2 d = vLocal - vec2(0.5);
+        float a = atan(d.x, -d.y);
+        if (a < 0.0) a += 6.28318530718;
+        if (a > vRadial * 6.28318530718) discard;
+    }
+    fragColor = vColor * texture(uTex, vUv);
+}
+)";
+
+bool Usable(const Rect& r) {
+    return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.w) && std::isfinite(r.h) && r.w > 0 &&
+           r.h > 0;
+}
+
+}  // namespace
+
+std::unique_ptr<UiRenderer> UiRenderer::Create(const std::string& fontPath, std::string& error) {
+    std::unique_ptr<UiRenderer> ui(new UiRenderer());
+    if (!ui->Init(fontPath, error)) return nullptr;
+    return ui;
+}
+
+bool UiRenderer::Init(const std::string& fontPath, std::string& error) {
+    font_ = Font::Load(fontPath, error);
+    if (!font_) return false;
+    if (!(program_ = GlProgram::Build("ui", kUiVs, kUiFs, error))) return false;
+    atlas_ = Texture::FromCoverage(font_->AtlasWidth(), font_->AtlasHeight(), font_->Atlas().data());
+    program_->Use();
+    glUniform1i(program_->Uniform("uTex"), 0);
+
+    glGenVertexArrays(1, &vao_);
+    glGenBuffers(1, &vbo_);
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    const GLsizei stride = sizeof(Vertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, x)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, u)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, r)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, lx)));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, radial)));
+    glBindVertexArray(0);
+    return true;
+}
+
+UiRenderer::~UiRenderer() {
+    glDeleteVertexArrays(1, &vao_);
+    glDeleteBuffers(1, &vbo_);
+}
+
+SpriteId UiRenderer::AddSprite(const Image& image, bool smooth) {
+    auto tex = Texture::FromImage(image, smooth, false);
+    if (!tex) return 0;
+    textures_.push_back(std::move(tex));
+    sprites_.push_back({textures_.size() - 1, 0, 0, 1, 1, 0, 0, image.Width(), image.Height()});
+    return static_cast<SpriteId>(sprites_.size());
+}
+
+SpriteId UiRenderer::LoadSprite(const std::string& path, std::string& error) {
+    const auto image = Image::Load(path, error);
+    if (!image) return 0;
+    return AddSprite(*image);
+}
+
+SpriteId UiRenderer::AddSpriteRegion(SpriteId sheet, int x, int y, int width, int height) {
+    if (sheet == 0 || sheet > sprites_.size()) return 0;
+    const Sprite base = sprites_[sheet - 1];
+    const Texture& tex = *textures_[base.texture];
+    if (x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > base.width || y + height > base.height)
+        return 0;
+    const int px = base.x + x, py = base.y + y;
+    const float w = static_cast<float>(tex.Width()), h = static_cast<float>(tex.Height());
+    sprites_.push_back({base.texture, px / w, py / h, (px + width) / w, (py + height) / h, px, py, width, height});
+    return static_cast<SpriteId>(sprites_.size());
+}
+
+void UiRenderer::Begin(const Canvas& canvas) {
+    vertices_.clear();
+    batches_.clear();
+    stats_ = {};
+    pixelScale_ = canvas.Scale();
+    begun_ = true;
+    program_->Use();
+    const Mat4 proj = Mat4::Orthographic(0, canvas.Width(), canvas.Height(), 0, -1, 1);
+    glUniformMatrix4fv(program_->Uniform("uProj"), 1, GL_FALSE, proj.m);
+}
+
+void UiRenderer::Quad(const Rect& r, GLuint texture, float u0, float v0, float u1, float v1, const Color& c,
+                      float lx1, float radial) {
+    if (batches_.empty() || batches_.back().texture != texture)
+        batches_.push_back({texture, static_cast<int>(vertices_.size()), 0});
+    const float x0 = r.x, y0 = r.y, x1 = r.x + r.w, y1 = r.y + r.h;
+    const Vertex tl{x0, y0, u0, v0, c.r, c.g, c.b, c.a, 0, 0, radial};
+    const Vertex tr{x1, y0, u1, v0, c.r, c.g, c.b, c.a, lx1, 0, radial};
+    const Vertex br{x1, y1, u1, v1, c.r, c.g, c.b, c.a, lx1, 1, radial};
+    const Vertex bl{x0, y1, u0, v1, c.r, c.g, c.b, c.a, 0, 1, radial};
+    vertices_.insert(vertices_.end(), {tl, tr, br, tl, br, bl});
+    batches_.back().count += 6;
+}
+
+void UiRenderer::DrawRect(const Rect& rect, const Color& color, FillMode fill, float amount) {
+    DrawSprite(rect, 0, color, fill, amount);
+}
+
+void UiRenderer::DrawSprite(const Rect& rect, SpriteId sprite, const Color& tint, FillMode fill, float amount) {
+    if (!begun_ || !Usable(rect)) return;
+    amount = std::isfinite(amount) ? std::clamp(amount, 0.0f, 1.0f) : 0.0f;
+    if (fill != FillMode::None && amount <= 0.0f) return;
+    GLuint tex = atlas_->Handle();
+    float u0, v0, u1, v1;
+    if (sprite != 0 && sprite <= sprites_.size()) {
+        const Sprite& s = sprites_[sprite - 1];
+        tex = textures_[s.texture]->Handle();
+        u0 = s.u0; v0 = s.v0; u1 = s.u1; v1 = s.v1;
+    } else {
+        u0 = u1 = font_->WhiteUv().x;
+        v0 = v1 = font_->WhiteUv().y;
+    }
+    Rect r = rect;
+    float lx1 = 1.0f;
+    float radial = -1.0f;
+    if (fill == FillMode::Horizontal && amount < 1.0f) {
+        // Cut the quad itself so the image is revealed, not squashed.
+        r.w *= amount;
+        u1 = u0 + (u1 - u0) * amount;
+        lx1 = amount;
+    } else if (fill == FillMode::Radial && amount < 1.0f) {
+        radial = amount;
+    }
+    Quad(r, tex, u0, v0, u1, v1, tint, lx1, radial);
+}
+
+void UiRenderer::DrawText(std::string_view text, const Rect& box, float size, const Color& color,
+                          TextAlign align) {
+    if (!begun_ || text.empty() || !std::isfinite(box.x) || !std::isfinite(box.y)) return;
+    for (const GlyphQuad& g : font_->Layout(text, box, size, align, pixelScale_))
+        Quad(g.rect, atlas_->Handle(), g.u0, g.v0, g.u1, g.v1, color, 1.0f, -1.0f);
+}
+
+void UiRenderer::End() {
+    if (!begun_) return;
+    begun_ = false;
+    Flush();
+}
+
+void UiRenderer::Flush() {
+    if (vertices_.empty()) return;
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    program_->Use();
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    const std::size_t bytes = vertices_.size() * sizeof(Vertex);
+    if (bytes > capacity_) capacity_ = std::max(bytes, capacity_ * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity_), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices_.data());
+    glActiveTexture(GL_TEXTURE0);
+    for (const Batch& b : batches_) {
+        glBindTexture(GL_TEXTURE_2D, b.texture);
+        glDrawArrays(GL_TRIANGLES, b.first, b.count);
+        ++stats_.drawCalls;
+        stats_.triangles += b.count / 3;
+    }
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+}
+
+}  // namespace ms

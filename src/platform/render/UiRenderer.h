@@ -1,0 +1,98 @@
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/render/Canvas.h"
+#include "platform/render/Font.h"
+#include "platform/render/GlProgram.h"
+#include "platform/render/Image.h"
+#include "platform/render/Rect.h"
+#include "platform/render/Texture.h"
+
+namespace ms {
+
+using SpriteId = std::uint32_t;  // 0 is a plain colour
+
+// How much of a rectangle shows: Horizontal reveals from the left edge, Radial sweeps clockwise
+// from the top (12 o'clock). `amount` is 0..1.
+enum class FillMode { None, Horizontal, Radial };
+
+struct UiStats {
+    int drawCalls = 0;
+    int triangles = 0;
+};
+
+// Draws the HUD over the 3D view in canvas units. Calls between Begin() and End() queue quads;
+// consecutive quads on the same texture go out in one draw call, and plain rectangles share the
+// glyph atlas (it holds a white texel), so text and panels batch together.
+class UiRenderer {
+public:
+    static std::unique_ptr<UiRenderer> Create(const std::string& fontPath, std::string& error);
+    ~UiRenderer();
+    UiRenderer(const UiRenderer&) = delete;
+    UiRenderer& operator=(const UiRenderer&) = delete;
+
+    // Returns 0 for an empty image.
+    SpriteId AddSprite(const Image& image, bool smooth = true);
+    // Returns 0 (and says why) when the file cannot be read.
+    SpriteId LoadSprite(const std::string& path, std::string& error);
+    // A sub-rectangle (pixels, top-left origin) of an existing sprite's image, for sprite sheets.
+    // Returns 0 for an unknown sheet or a region outside it.
+    SpriteId AddSpriteRegion(SpriteId sheet, int x, int y, int width, int height);
+
+    void Begin(const Canvas& canvas);
+    void DrawRect(const Rect& rect, const Color& color, FillMode fill = FillMode::None, float amount = 1.0f);
+    void DrawSprite(const Rect& rect, SpriteId sprite, const Color& tint = {1, 1, 1, 1},
+                    FillMode fill = FillMode::None, float amount = 1.0f);
+    void DrawText(std::string_view text, const Rect& box, float size, const Color& color,
+                  TextAlign align = TextAlign::Left);
+    void End();
+
+    const Font& GetFont() const { return *font_; }
+    const UiStats& Stats() const { return stats_; }
+
+private:
+    struct Vertex {
+        float x, y, u, v;
+        float r, g, b, a;
+        float lx, ly;   // position within the rectangle, 0..1
+        float radial;   // sweep amount, or -1 for no radial cut
+    };
+    struct Sprite {
+        std::size_t texture;  // index into textures_
+        float u0, v0, u1, v1;
+        int x, y, width, height;  // pixels within the texture
+    };
+    struct Batch {
+        GLuint texture;
+        int first;
+        int count;
+    };
+
+    UiRenderer() = default;
+    bool Init(const std::string& fontPath, std::string& error);
+    void Quad(const Rect& r, GLuint texture, float u0, float v0, float u1, float v1, const Color& c,
+              float lx1, float radial);
+    void Flush();
+
+    std::unique_ptr<GlProgram> program_;
+    std::unique_ptr<Font> font_;
+    std::unique_ptr<Texture> atlas_;
+    std::vector<std::unique_ptr<Texture>> textures_;
+    std::vector<Sprite> sprites_;  // index = id - 1
+    GLuint vao_ = 0, vbo_ = 0;
+    std::size_t capacity_ = 0;
+    std::vector<Vertex> vertices_;
+    std::vector<Batch> batches_;
+    float pixelScale_ = 1.0f;
+    bool begun_ = false;
+    UiStats stats_;
+};
+
+}  // namespace ms

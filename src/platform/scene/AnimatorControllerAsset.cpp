@@ -1,0 +1,8 @@
+#include "platform/scene/AnimatorControllerAsset.h"
+
+namespace ms {
+
+AnimatorControllerAsset::AnimatorControllerAsset(std::string name, std::unique_ptr<AnimatorController> controller)
+    : Asset(kAssetKind, std::move(name)), controller_(std::move(controller)) {}
+
+}  // namespace ms

@@ -1,0 +1,199 @@
+#include "platform/scene/AssetLibrary.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "platform/core/AssetTypes.h"
+#include "platform/core/Bind.h"
+#include "platform/scene/AnimatorControllerAsset.h"
+#include "platform/scene/BlueprintReader.h"
+#include "platform/scene/DataError.h"
+#include "platform/scene/DataFile.h"
+
+namespace ms {
+namespace {
+
+using json = nlohmann::json;
+namespace fs = std::filesystem;
+
+constexpr std::initializer_list<const char*> kShapes = {"rect", "circle", "roundrect", "ring", "arrow"};
+constexpr std::initializer_list<const char*> kSynths = {"beep", "noise", "explosion", "step", "shot", "chirp"};
+
+std::string Join(std::initializer_list<const char*> names) {
+    std::string s;
+    for (const char* n : names) s += (s.empty() ? "" : ", ") + std::string(n);
+    return s;
+}
+
+bool Contains(std::initializer_list<const char*> names, const std::string& n) {
+    for (const char* x : names) {
+        if (n == x) return true;
+    }
+    return false;
+}
+
+// Reads one asset entry's keys with the scene reader's value checks and messages.
+class EntryReader {
+public:
+    EntryReader(BlueprintReader& reader, const std::string& dataDir, const std::string& what, const json& entry)
+        : reader_(reader), dataDir_(dataDir), entry_(entry) {
+        reader_.context().SetPart(what);
+        reader_.context().SetField("");
+        if (!entry.is_object()) reader_.context().Fail("expected an object, got " + DataContext::Describe(entry));
+    }
+
+    void AllowOnly(std::initializer_list<const char*> keys) {
+        for (const auto& [key, value] : entry_.items()) {
+            if (!Contains(keys, key) && !(key.size() >= 2 && key[0] == '/' && key[1] == '/')) {
+                reader_.context().Fail("unknown key \"" + key + "\" (expected " + Join(keys) + ")");
+            }
+        }
+    }
+    bool Has(const char* key) const { return entry_.contains(key); }
+    template <class T> T Get(const char* key, T fallback) {
+        auto it = entry_.find(key);
+        if (it == entry_.end()) return fallback;
+        reader_.context().SetField(key);
+        ValueBlueprint v;
+        reader_.ReadValue(*it, TypeDescOf<T>(), v);
+        reader_.context().SetField("");
+        if constexpr (std::is_same_v<T, int>) return v.integer;
+        else if constexpr (std::is_same_v<T, float>) return v.number;
+        else if constexpr (std::is_same_v<T, Color>) return v.color;
+        else return v.text;
+    }
+    std::string File(const char* key) {
+        const std::string file = Get<std::string>(key, "");
+        std::error_code ec;
+        if (!file.empty() && !fs::is_regular_file(fs::path(dataDir_) / file, ec)) {
+            reader_.context().SetField(key);
+            reader_.context().Fail("file \"" + file + "\" not found under " + dataDir_);
+        }
+        return file;
+    }
+    void Fail(const std::string& what) { reader_.context().Fail(what); }
+    void Range(const char* key, float value, float lo, float hi) {
+        if (value < lo || value > hi) {
+            reader_.context().SetField(key);
+            reader_.context().Fail("expected " + std::to_string(lo) + " to " + std::to_string(hi) + ", got " +
+                                   std::to_string(value));
+        }
+    }
+
+private:
+    BlueprintReader& reader_;
+    const std::string& dataDir_;
+    const json& entry_;
+};
+
+std::unique_ptr<Asset> ReadSprite(EntryReader& r, const std::string& name) {
+    auto s = std::make_unique<Sprite>(name);
+    r.AllowOnly({"file", "shape", "color", "width", "height"});
+    if (r.Has("file") == r.Has("shape")) r.Fail("a sprite needs either \"file\" or \"shape\"");
+    s->file = r.File("file");
+    s->shape = r.Get<std::string>("shape", s->shape);
+    if (!Contains(kShapes, s->shape)) r.Fail("unknown shape \"" + s->shape + "\" (expected " + Join(kShapes) + ")");
+    s->color = r.Get<Color>("color", s->color);
+    s->width = r.Get<int>("width", s->width);
+    s->height = r.Get<int>("height", s->height);
+    r.Range("width", static_cast<float>(s->width), 1, 4096);
+    r.Range("height", static_cast<float>(s->height), 1, 4096);
+    return s;
+}
+
+std::unique_ptr<Asset> ReadSound(EntryReader& r, const std::string& name) {
+    auto s = std::make_unique<AudioClip>(name);
+    r.AllowOnly({"file", "synth", "length", "pitch"});
+    if (r.Has("file") == r.Has("synth")) r.Fail("a sound needs either \"file\" or \"synth\"");
+    s->file = r.File("file");
+    s->synth = r.Get<std::string>("synth", s->synth);
+    if (!Contains(kSynths, s->synth)) r.Fail("unknown synth \"" + s->synth + "\" (expected " + Join(kSynths) + ")");
+    s->length = r.Get<float>("length", s->length);
+    s->pitch = r.Get<float>("pitch", s->pitch);
+    r.Range("length", s->length, 0.01f, 60.0f);
+    r.Range("pitch", s->pitch, 1.0f, 20000.0f);
+    return s;
+}
+
+std::unique_ptr<Asset> ReadMaterial(EntryReader& r, const std::string& name) {
+    auto m = std::make_unique<Material>(name);
+    r.AllowOnly({"color", "emissive", "texture"});
+    m->baseColor = r.Get<Color>("color", m->baseColor);
+    m->emissive = r.Get<Color>("emissive", m->emissive);
+    m->texture = r.File("texture");
+    return m;
+}
+
+}  // namespace
+
+bool AssetLibrary::LoadAll(const std::string& dataDir, std::string& error) {
+    std::error_code ec;
+    // Animator controllers first, all checked before any is added.
+    std::vector<std::unique_ptr<Asset>> controllers;
+    const fs::path animators = fs::path(dataDir) / "animators";
+    if (fs::is_directory(animators, ec)) {
+        std::vector<fs::path> files;
+        for (const fs::directory_entry& f : fs::directory_iterator(animators, ec)) {
+            if (f.path().extension() == ".json") files.push_back(f.path());
+        }
+        std::sort(files.begin(), files.end());
+        for (const fs::path& f : files) {
+            const std::string name = f.stem().string();
+            if (Assets::Find(AssetKind::AnimatorController, name)) {
+                error = f.string() + ": an animator controller named \"" + name + "\" is already loaded";
+                return false;
+            }
+            std::unique_ptr<AnimatorController> c = AnimatorController::Load(f.string(), &error);
+            if (!c) return false;
+            controllers.push_back(std::make_unique<AnimatorControllerAsset>(name, std::move(c)));
+        }
+    }
+    const fs::path file = fs::path(dataDir) / "assets.json";
+    if (fs::exists(file, ec)) {
+        std::string text;
+        if (!DataFile::ReadText(file.string(), text, error)) return false;
+        if (!LoadText(text, file.string(), dataDir, error)) return false;
+    }
+    for (auto& c : controllers) Assets::Add(std::move(c));
+    return true;
+}
+
+bool AssetLibrary::LoadText(std::string_view text, const std::string& file, const std::string& dataDir,
+                            std::string& error) {
+    json doc;
+    if (!DataFile::Parse(text, file, doc, error)) return false;
+    const TemplateLookup none{[](std::string_view) { return false; },
+                              [](std::string_view) -> const GameObject* { return nullptr; }};
+    BlueprintReader reader(file, false, none);
+    std::vector<std::unique_ptr<Asset>> loaded;
+    try {
+        if (!doc.is_object()) reader.context().Fail("expected an object {\"sprites\": ..., \"sounds\": ..., \"materials\": ...}");
+        for (const auto& [group, entries] : doc.items()) {
+            if (group.size() >= 2 && group[0] == '/' && group[1] == '/') continue;
+            using ReadFn = std::unique_ptr<Asset> (*)(EntryReader&, const std::string&);
+            ReadFn read = group == "sprites" ? &ReadSprite : group == "sounds" ? &ReadSound
+                          : group == "materials" ? &ReadMaterial : nullptr;
+            if (!read) reader.context().Fail("unknown key \"" + group + "\" (expected sprites, sounds, materials)");
+            if (!entries.is_object()) {
+                reader.context().Fail("\"" + group + "\": expected an object of name: entry, got " +
+                                      DataContext::Describe(entries));
+            }
+            for (const auto& [name, entry] : entries.items()) {
+                if (name.empty()) reader.context().Fail("\"" + group + "\": an asset needs a name");
+                EntryReader r(reader, dataDir, group + " \"" + name + "\"", entry);
+                std::unique_ptr<Asset> asset = read(r, name);
+                if (Assets::Find(asset->Kind(), name)) r.Fail("an asset of this kind and name is already loaded");
+                loaded.push_back(std::move(asset));
+            }
+        }
+    } catch (const DataError& e) {
+        error = e.what();
+        return false;
+    }
+    for (auto& a : loaded) Assets::Add(std::move(a));
+    return true;
+}
+
+}  // namespace ms

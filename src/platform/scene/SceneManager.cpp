@@ -1,0 +1,200 @@
+#include "platform/scene/SceneManager.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/core/Log.h"
+#include "platform/scene/DataFile.h"
+#include "platform/scene/SceneLoader.h"
+
+namespace ms {
+namespace {
+
+SceneManager* gCurrent = nullptr;
+std::string gLastError;
+
+bool ReadBuildList(const std::string& dataDir, std::vector<std::string>& out, std::string& error) {
+    const std::string file = (std::filesystem::path(dataDir) / "build.json").string();
+    nlohmann::json doc;
+    if (!DataFile::Read(file, doc, error)) return false;
+    const auto scenes = doc.is_object() ? doc.find("scenes") : doc.end();
+    if (!doc.is_object() || scenes == doc.end() || !scenes->is_array()) {
+        error = file + ": expected {\"scenes\": [\"Name\", ...]}";
+        return false;
+    }
+    for (const auto& [key, value] : doc.items()) {
+        if (key != "scenes" && key.rfind("//", 0) != 0) {
+            error = file + ": unknown key \"" + key + "\" (expected scenes)";
+            return false;
+        }
+    }
+    for (std::size_t i = 0; i < scenes->size(); ++i) {
+        const auto& s = (*scenes)[i];
+        if (!s.is_string() || s.get<std::string>().empty()) {
+            error = file + ": scenes[" + std::to_string(i) + "]: expected a scene name, got " + s.dump();
+            return false;
+        }
+        if (std::find(out.begin(), out.end(), s.get<std::string>()) != out.end()) {
+            error = file + ": scenes[" + std::to_string(i) + "]: \"" + s.get<std::string>() + "\" is listed twice";
+            return false;
+        }
+        out.push_back(s.get<std::string>());
+    }
+    return true;
+}
+
+}  // namespace
+
+SceneManager::SceneManager(Engine& engine, std::string dataDir)
+    : engine_(engine), dataDir_(std::move(dataDir)), previous_(gCurrent) {
+    gCurrent = this;
+    engine_.AddSystem(this);
+    if (!ReadBuildList(dataDir_, buildList_, buildListError_)) buildList_.clear();
+}
+
+SceneManager::~SceneManager() {
+    engine_.RemoveSystem(this);
+    for (auto& op : background_) {
+        op->Join();
+        if (!op->isDone()) op->Finish(false, "scene loading stopped: the scene manager closed");
+    }
+    if (waitingOp_ && !waitingOp_->isDone()) waitingOp_->Finish(false, "scene loading stopped: the scene manager closed");
+    gCurrent = previous_;
+}
+
+SceneManager& SceneManager::Current() { return *gCurrent; }
+bool SceneManager::HasCurrent() { return gCurrent != nullptr; }
+std::string SceneManager::LastError() { return gLastError; }
+
+bool SceneManager::Fail(std::string message) {
+    // At start the program reports the message itself; later the running game goes on and logs it.
+    if (engine_.ActiveScene()) Log::Write(message);
+    gLastError = std::move(message);
+    return false;
+}
+
+std::string SceneManager::SceneNameAt(int buildIndex) const {
+    if (buildIndex < 0 || buildIndex >= SceneCount()) return {};
+    return buildList_[static_cast<std::size_t>(buildIndex)];
+}
+
+int SceneManager::BuildIndexOf(std::string_view name) const {
+    auto it = std::find(buildList_.begin(), buildList_.end(), name);
+    return it == buildList_.end() ? -1 : static_cast<int>(it - buildList_.begin());
+}
+
+std::string SceneManager::ActiveSceneName() const {
+    const Scene* s = engine_.ActiveScene();
+    return s ? s->name() : std::string();
+}
+
+bool SceneManager::Locate(std::string_view name, std::string& file) {
+    if (!buildListError_.empty()) return Fail(buildListError_);
+    if (name.empty() || name.find_first_of("/\\") != std::string_view::npos || name == "." || name == "..") {
+        return Fail("scene name \"" + std::string(name) + "\" is not usable (no slashes)");
+    }
+    file = (std::filesystem::path(dataDir_) / "scenes" / (std::string(name) + ".json")).string();
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return Fail(file + ": scene \"" + std::string(name) + "\" not found");
+    return true;
+}
+
+bool SceneManager::NameAt(int buildIndex, std::string& name) {
+    if (!buildListError_.empty()) return Fail(buildListError_);
+    if (buildIndex < 0 || buildIndex >= SceneCount()) {
+        return Fail("no scene at build index " + std::to_string(buildIndex) + " (the build list has " +
+                    std::to_string(SceneCount()) + ")");
+    }
+    name = buildList_[static_cast<std::size_t>(buildIndex)];
+    return true;
+}
+
+bool SceneManager::LoadScene(int buildIndex) {
+    std::string name;
+    return NameAt(buildIndex, name) && LoadScene(name);
+}
+
+bool SceneManager::LoadScene(std::string_view name) {
+    std::string file, error;
+    if (!Locate(name, file)) return false;
+    auto blueprint = SceneLoader::Prepare(file, std::string(name), error);
+    if (!blueprint) return Fail(error);
+    auto scene = SceneLoader::Build(*blueprint, BuildIndexOf(name), error);
+    if (!scene) return Fail(error);
+    CancelBackgroundLoads();
+    if (waitingOp_) waitingOp_->Finish(false, "replaced by a newer scene load");
+    waitingOp_.reset();
+    if (engine_.InFrame()) {
+        waiting_ = std::move(scene);  // game code is on the stack: switch at the boundary
+    } else {
+        waiting_.reset();
+        Switch(std::move(scene));
+    }
+    return true;
+}
+
+std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(int buildIndex) {
+    std::string name;
+    if (!NameAt(buildIndex, name)) {
+        auto op = std::make_shared<SceneLoadOperation>("", buildIndex, "");
+        op->Finish(false, gLastError);
+        return op;
+    }
+    return LoadSceneAsync(name);
+}
+
+std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(std::string_view name) {
+    std::string file;
+    auto op = std::make_shared<SceneLoadOperation>(std::string(name), BuildIndexOf(name), "");
+    if (!Locate(name, file)) {
+        op->Finish(false, gLastError);
+        return op;
+    }
+    CancelBackgroundLoads();
+    op->file_ = file;
+    op->Start();
+    background_.push_back(op);
+    return op;
+}
+
+void SceneManager::CancelBackgroundLoads() {
+    for (auto& op : background_) {
+        if (!op->cancelled_) {
+            op->cancelled_ = true;
+            op->Finish(false, "replaced by a newer scene load");
+        }
+    }
+}
+
+void SceneManager::Switch(std::unique_ptr<Scene> scene) { engine_.SetScene(std::move(scene)); }
+
+void SceneManager::EndFrame() {
+    for (std::size_t i = 0; i < background_.size();) {
+        std::shared_ptr<SceneLoadOperation> op = background_[i];
+        if (!op->WorkerFinished()) {
+            ++i;
+            continue;
+        }
+        background_.erase(background_.begin() + static_cast<std::ptrdiff_t>(i));
+        std::unique_ptr<SceneBlueprint> blueprint = op->TakeBlueprint();
+        if (op->cancelled_) continue;
+        std::string error = op->error();
+        std::unique_ptr<Scene> scene = blueprint ? SceneLoader::Build(*blueprint, op->buildIndex(), error) : nullptr;
+        if (!scene) {
+            Log::Write(error);
+            gLastError = error;
+            op->Finish(false, error);
+            continue;
+        }
+        if (waitingOp_) waitingOp_->Finish(false, "replaced by a newer scene load");
+        waiting_ = std::move(scene);
+        waitingOp_ = op;
+    }
+    if (waiting_) {
+        Switch(std::move(waiting_));
+        if (waitingOp_) waitingOp_->Finish(true, "");
+        waitingOp_.reset();
+    }
+}
+
+}  // namespace ms

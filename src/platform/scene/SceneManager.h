@@ -1,0 +1,63 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/scene/SceneLoadOperation.h"
+
+namespace ms {
+
+// Loads scenes by name or build index (data/build.json lists them in build-index order) from
+// DIR/scenes/NAME.json. A load with errors never replaces the scene: at start LoadScene returns false
+// with the message in LastError(); later the current scene stays and the message is logged.
+// Templates and assets must be loaded before the first scene (TemplateLibrary, AssetLibrary).
+class SceneManager : public EngineSystem {
+public:
+    // Reads DIR/build.json; a broken build list makes every load fail with its message.
+    SceneManager(Engine& engine, std::string dataDir);
+    ~SceneManager() override;
+    SceneManager(const SceneManager&) = delete;
+    SceneManager& operator=(const SceneManager&) = delete;
+
+    static SceneManager& Current();
+    static bool HasCurrent();
+    // The message of the last load that failed (empty when none failed yet).
+    static std::string LastError();
+
+    // Reads, checks and builds now. Inside a frame the switch waits for the frame boundary; outside
+    // it happens before this returns. A newer load replaces a waiting or background one.
+    bool LoadScene(std::string_view name);
+    bool LoadScene(int buildIndex);
+    std::shared_ptr<SceneLoadOperation> LoadSceneAsync(std::string_view name);
+    std::shared_ptr<SceneLoadOperation> LoadSceneAsync(int buildIndex);
+
+    std::string ActiveSceneName() const;
+    int SceneCount() const { return static_cast<int>(buildList_.size()); }
+    // Empty when out of range.
+    std::string SceneNameAt(int buildIndex) const;
+    int BuildIndexOf(std::string_view name) const;  // -1 when not in the build list
+
+    void EndFrame() override;
+
+private:
+    // The scene file for a name, or false with LastError set.
+    bool Locate(std::string_view name, std::string& file);
+    bool NameAt(int buildIndex, std::string& name);
+    bool Fail(std::string message);
+    void CancelBackgroundLoads();
+    void Switch(std::unique_ptr<Scene> scene);
+
+    Engine& engine_;
+    std::string dataDir_;
+    std::vector<std::string> buildList_;
+    std::string buildListError_;
+    std::unique_ptr<Scene> waiting_;  // built in a frame, switched to at its boundary
+    std::shared_ptr<SceneLoadOperation> waitingOp_;
+    std::vector<std::shared_ptr<SceneLoadOperation>> background_;
+    SceneManager* previous_;
+};
+
+}  // namespace ms

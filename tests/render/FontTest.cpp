@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/render/Font.h"
+
+namespace ms {
+namespace {
+
+constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+class FontLayout : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        std::string error;
+        font_ = Font::Load(kFontPath, error).release();
+        ASSERT_NE(font_, nullptr) << error;
+    }
+    static void TearDownTestSuite() {
+        delete font_;
+        font_ = nullptr;
+    }
+    static Font* font_;
+};
+Font* FontLayout::font_ = nullptr;
+
+TEST_F(FontLayout, WidthGrowsWithTextAndSize) {
+    const float w20 = font_->MeasureWidth("Mission", 20);
+    EXPECT_GT(w20, 20.0f);
+    EXPECT_GT(font_->MeasureWidth("Mission complete", 20), w20);
+    // Different baked sizes round differently, but scale stays close to linear.
+    EXPECT_NEAR(font_->MeasureWidth("Mission", 40) / w20, 2.0f, 0.1f);
+    EXPECT_EQ(font_->MeasureWidth("", 20), 0.0f);
+    EXPECT_EQ(font_->MeasureWidth("abc", 0), 0.0f);
+    EXPECT_FLOAT_EQ(font_->MeasureWidth("short\nmuch longer line", 20),
+                    font_->MeasureWidth("much longer line", 20));
+}
+
+TEST_F(FontLayout, AlignsLinesWithinTheBox) {
+    const Rect box{100, 50, 400, 60};
+    const float width = font_->MeasureWidth("Score 120", 24);
+    auto span = [&](TextAlign align) {
+        const auto quads = font_->Layout("Score 120", box, 24, align);
+        EXPECT_FALSE(quads.empty());
+        float lo = 1e9f, hi = -1e9f, top = 1e9f, bottom = -1e9f;
+        for (const GlyphQuad& q : quads) {
+            lo = std::min(lo, q.rect.x);
+            hi = std::max(hi, q.rect.x + q.rect.w);
+            top = std::min(top, q.rect.y);
+            bottom = std::max(bottom, q.rect.y + q.rect.h);
+        }
+        EXPECT_GE(top, box.y);  // vertically centred block stays inside a box taller than a line
+        EXPECT_LE(bottom, box.y + box.h);
+        return std::pair{lo, hi};
+    };
+    const auto left = span(TextAlign::Left);
+    const auto centre = span(TextAlign::Centre);
+    const auto right = span(TextAlign::Right);
+    EXPECT_NEAR(left.first, box.x, 4.0f);
+    EXPECT_NEAR(right.second, box.x + box.w, 4.0f);
+    EXPECT_NEAR(centre.first - box.x, box.x + box.w - centre.second, 4.0f);
+    EXPECT_NEAR(right.first - left.first, box.w - width, 0.01f);
+}
+
+TEST_F(FontLayout, GlyphsSampleInsideTheAtlas) {
+    for (const GlyphQuad& q : font_->Layout("Àéîõü ABC xyz 0123 !?", {0, 0, 800, 100}, 64, TextAlign::Left)) {
+        EXPECT_GE(q.u0, 0.0f);
+        EXPECT_LE(q.u1, 1.0f);
+        EXPECT_LT(q.u0, q.u1);
+        EXPECT_LT(q.v0, q.v1);
+    }
+    const Vec2 white = font_->WhiteUv();
+    const int x = static_cast<int>(white.x * font_->AtlasWidth());
+    const int y = static_cast<int>(white.y * font_->AtlasHeight());
+    EXPECT_EQ(font_->Atlas()[static_cast<std::size_t>(y) * font_->AtlasWidth() + x], 255);
+}
+
+TEST_F(FontLayout, UnknownAndMalformedCharactersNeverBreakLayout) {
+    // U+20AC is outside the baked set: drawn as '?'.
+    EXPECT_FLOAT_EQ(font_->MeasureWidth("\xE2\x82\xAC", 20), font_->MeasureWidth("?", 20));
+    const std::string broken = "ok\xFF\xC3";  // stray byte, then a cut-off sequence
+    EXPECT_FALSE(font_->Layout(broken, {0, 0, 200, 40}, 20, TextAlign::Left).empty());
+    EXPECT_TRUE(font_->Layout("   ", {0, 0, 200, 40}, 20, TextAlign::Left).empty());
+}
+
+TEST(FontLoad, ErrorsNameTheFile) {
+    std::string error;
+    EXPECT_EQ(Font::Load("/nonexistent/font.ttf", error), nullptr);
+    EXPECT_NE(error.find("/nonexistent/font.ttf"), std::string::npos);
+
+    const auto junk = std::filesystem::temp_directory_path() / "ms_render_junk_font.ttf";
+    std::ofstream(junk) << "definitely not a font";
+    error.clear();
+    EXPECT_EQ(Font::Load(junk.string(), error), nullptr);
+    EXPECT_NE(error.find("not a TrueType font"), std::string::npos) << error;
+    std::filesystem::remove(junk);
+}
+
+}  // namespace
+}  // namespace ms
