@@ -1,0 +1,87 @@
+#include "app/RunReport.h"
+
+#include <cstdio>
+#include <cmath>
+#include <fstream>
+#include <iostream>
+
+#include <nlohmann/json.hpp>
+
+#include "app/GameSession.h"
+#include "platform/core/Log.h"
+#include "platform/scenario/ValuePath.h"
+
+namespace ms {
+namespace {
+
+// A number the game shows, read by path; absent in scenes that do not have it.
+bool ReadNumber(const Scene& scene, const char* path, double& out) {
+    PathValue v;
+    std::string error;
+    if (!ValuePath::Read(scene, path, v, error)) return false;
+    if (v.type == PathValue::Type::Number) {
+        out = v.number;
+        return true;
+    }
+    if (v.type == PathValue::Type::Bool) {
+        out = v.boolean ? 1 : 0;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+RunReport RunReport::Collect(GameSession& session, long long frames, double wallSeconds) {
+    RunReport r;
+    const Scene& scene = *session.engine().ActiveScene();
+    r.scene = scene.name();
+    r.frames = frames;
+    r.wallSeconds = wallSeconds;
+    r.gameSeconds = session.engine().Clock().time();
+    r.seed = session.config().seed;
+    double v = 0;
+    if (r.scene == "GamePlay" && ReadNumber(scene, "GameManager.levelNo", v)) r.level = static_cast<int>(v) + 1;
+    if (ReadNumber(scene, "UIManager.currentPoints", v)) r.points = static_cast<int>(v);
+    if (ReadNumber(scene, "UIManager.killCount", v)) r.kills = static_cast<int>(v);
+    if (ReadNumber(scene, "GameManager.playerHealth", v)) {
+        r.playerHealth = v;
+        r.hasPlayerHealth = true;
+    }
+    double won = 0, lost = 0;
+    if (ReadNumber(scene, "UIManager.levelWon", won) && won != 0) r.result = "won";
+    else if (ReadNumber(scene, "UIManager.levelLost", lost) && lost != 0) r.result = "lost";
+    return r;
+}
+
+std::string RunReport::ToJson() const {
+    nlohmann::ordered_json j;
+    j["scene"] = scene;
+    j["level"] = level > 0 ? nlohmann::ordered_json(level) : nlohmann::ordered_json(nullptr);
+    j["result"] = result;
+    j["points"] = points;
+    j["kills"] = kills;
+    j["playerHealth"] = hasPlayerHealth ? nlohmann::ordered_json(playerHealth) : nlohmann::ordered_json(nullptr);
+    j["gameSeconds"] = std::round(gameSeconds * 1000.0) / 1000.0;
+    j["frames"] = frames;
+    j["wallSeconds"] = std::round(wallSeconds * 1000.0) / 1000.0;
+    j["simSpeed"] = wallSeconds > 0 ? std::round(gameSeconds / wallSeconds * 10.0) / 10.0 : 0.0;
+    j["seed"] = seed;
+    return j.dump();
+}
+
+bool RunReport::Write(const std::string& target) const {
+    const std::string text = ToJson();
+    if (target == "-") {
+        std::cout << text << std::endl;
+        return true;
+    }
+    std::ofstream out(target);
+    if (!out || !(out << text << '\n')) {
+        Log::Write("Run report: cannot write '" + target + "'");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace ms

@@ -1,0 +1,182 @@
+#include "platform/audio/AudioSource.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "platform/core/Bind.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+
+namespace ms {
+namespace {
+// Float time summed frame by frame lands a hair off the clip's length; this much counts as there.
+constexpr float kEndSlack = 1e-4f;
+
+// Bad lengths in data count as an instant sound.
+float ClipLength(const AudioClip& c) { return std::isfinite(c.length) && c.length > 0.0f ? c.length : 0.0f; }
+
+std::int64_t FrameNow() { return Engine::HasCurrent() ? Time::frameCount() : 0; }
+}  // namespace
+
+void AudioSource::Bind(TypeBuilder<AudioSource>& t) {
+    t.Field("clip", &AudioSource::clip)
+     .Field("volume", &AudioSource::volume)
+     .Field("pitch", &AudioSource::pitch)
+     .Field("loop", &AudioSource::loop)
+     .Field("mute", &AudioSource::mute)
+     .Field("playOnAwake", &AudioSource::playOnAwake)
+     .State("isPlaying", &AudioSource::isPlaying)
+     .State("time", &AudioSource::time)
+     .Method("Play", &AudioSource::Play)
+     .Method("Stop", &AudioSource::Stop)
+     .Method("Pause", &AudioSource::Pause)
+     .Method("UnPause", &AudioSource::UnPause);
+}
+
+AudioSource::~AudioSource() {
+    // Normally ended by the disable hook already; this covers removal without one.
+    if (mainVoice_ != AudioOutput::kNoVoice) AudioOutput::Current().Stop(mainVoice_);
+    for (const Shot& s : shots_) AudioOutput::Current().Stop(s.voice);
+}
+
+void AudioSource::OnEnable() {
+    if (playOnAwake && clip) Play();
+}
+
+bool AudioSource::CanPlay(const char* call) const {
+    if (IsActiveAndEnabled()) return true;
+    Log::Write("AudioSource." + std::string(call) + " on '" + gameObject().name() +
+               "': the source is disabled or inactive and cannot play");
+    return false;
+}
+
+float AudioSource::Volume01() const { return std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 1.0f; }
+
+float AudioSource::Rate() const { return std::isfinite(pitch) ? std::fabs(pitch) : 1.0f; }
+
+VoiceSettings AudioSource::Settings(float volumeScale, bool looping) const {
+    return {Volume01() * volumeScale, std::isfinite(pitch) ? pitch : 1.0f, looping, mute};
+}
+
+void AudioSource::Play() {
+    if (!CanPlay("Play")) return;
+    if (!clip) {
+        Log::Write("AudioSource.Play on '" + gameObject().name() + "': no clip to play");
+        return;
+    }
+    AudioOutput& out = AudioOutput::Current();
+    if (mainVoice_ != AudioOutput::kNoVoice) out.Stop(mainVoice_);
+    if (paused_) {
+        for (const Shot& s : shots_) out.SetPaused(s.voice, false);
+        paused_ = false;
+    }
+    mainClip_ = clip.Get();
+    mainVoice_ = out.Start(*this, *mainClip_, Settings(1.0f, loop));
+    mainStartFrame_ = FrameNow();
+    time = 0.0f;
+    pushedVolume_ = volume;
+    pushedMute_ = mute;
+    RefreshState();
+}
+
+void AudioSource::PlayOneShot(const AudioClip* shot, float volumeScale) {
+    if (!CanPlay("PlayOneShot")) return;
+    if (!shot) {
+        Log::Write("AudioSource.PlayOneShot on '" + gameObject().name() + "': no clip given");
+        return;
+    }
+    const float scale = std::isfinite(volumeScale) ? std::max(volumeScale, 0.0f) : 1.0f;
+    Shot s;
+    s.voice = AudioOutput::Current().Start(*this, *shot, Settings(scale, false));
+    s.clip = shot;
+    s.volumeScale = scale;
+    s.startFrame = FrameNow();
+    if (paused_) AudioOutput::Current().SetPaused(s.voice, true);
+    shots_.push_back(s);
+    RefreshState();
+}
+
+void AudioSource::StopShots() {
+    for (const Shot& s : shots_) AudioOutput::Current().Stop(s.voice);
+    shots_.clear();
+}
+
+void AudioSource::Stop() {
+    if (mainVoice_ != AudioOutput::kNoVoice) AudioOutput::Current().Stop(mainVoice_);
+    mainVoice_ = AudioOutput::kNoVoice;
+    mainClip_ = nullptr;
+    StopShots();
+    time = 0.0f;
+    paused_ = false;
+    RefreshState();
+}
+
+void AudioSource::Pause() {
+    if (paused_ || (mainVoice_ == AudioOutput::kNoVoice && shots_.empty())) return;
+    paused_ = true;
+    AudioOutput& out = AudioOutput::Current();
+    if (mainVoice_ != AudioOutput::kNoVoice) out.SetPaused(mainVoice_, true);
+    for (const Shot& s : shots_) out.SetPaused(s.voice, true);
+    RefreshState();
+}
+
+void AudioSource::UnPause() {
+    if (!paused_) return;
+    paused_ = false;
+    AudioOutput& out = AudioOutput::Current();
+    if (mainVoice_ != AudioOutput::kNoVoice) out.SetPaused(mainVoice_, false);
+    for (const Shot& s : shots_) out.SetPaused(s.voice, false);
+    RefreshState();
+}
+
+void AudioSource::PushChanges() {
+    // Scene data and test scripts write volume and mute directly; pass changes on once a frame.
+    AudioOutput& out = AudioOutput::Current();
+    if (volume != pushedVolume_) {
+        pushedVolume_ = volume;
+        if (mainVoice_ != AudioOutput::kNoVoice) out.SetVolume(mainVoice_, Volume01());
+        for (const Shot& s : shots_) out.SetVolume(s.voice, Volume01() * s.volumeScale);
+    }
+    if (mute != pushedMute_) {
+        pushedMute_ = mute;
+        if (mainVoice_ != AudioOutput::kNoVoice) out.SetMute(mainVoice_, mute);
+        for (const Shot& s : shots_) out.SetMute(s.voice, mute);
+    }
+}
+
+void AudioSource::Update() {
+    PushChanges();
+    if (paused_) return;
+    // A sound started this frame has had no time yet: it starts counting with the next frame.
+    const std::int64_t frame = FrameNow();
+    const float step = Time::unscaledDeltaTime() * Rate();
+    AudioOutput& out = AudioOutput::Current();
+
+    if (mainVoice_ != AudioOutput::kNoVoice && mainStartFrame_ != frame) {
+        const float length = ClipLength(*mainClip_);
+        time += step;
+        if (time + kEndSlack >= length) {
+            if (!loop) {
+                out.Stop(mainVoice_);
+                mainVoice_ = AudioOutput::kNoVoice;
+                mainClip_ = nullptr;
+                time = 0.0f;
+            } else {
+                time = length > 0.0f ? std::max(0.0f, time - length * std::floor((time + kEndSlack) / length)) : 0.0f;
+            }
+        }
+    }
+    for (Shot& s : shots_) {
+        if (s.startFrame != frame) s.time += step;
+    }
+    auto ended = [&](const Shot& s) {
+        if (s.startFrame == frame || s.time + kEndSlack < ClipLength(*s.clip)) return false;
+        out.Stop(s.voice);
+        return true;
+    };
+    shots_.erase(std::remove_if(shots_.begin(), shots_.end(), ended), shots_.end());
+    RefreshState();
+}
+
+}  // namespace ms

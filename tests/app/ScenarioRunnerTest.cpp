@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "app/GameSession.h"
+#include "app/ScenarioRunner.h"
+#include "platform/core/Bind.h"
+#include "platform/core/Input.h"
+#include "platform/core/Log.h"
+#include "platform/services/Platform.h"
+
+namespace ms {
+namespace {
+
+// The component the test scenes drive.
+class Counter : public Component {
+    MS_COMPONENT(Counter, Component)
+public:
+    static void Bind(TypeBuilder<Counter>& t) {
+        t.Field("step", &Counter::step)
+         .Field("other", &Counter::other)
+         .State("count", &Counter::count)
+         .State("started", &Counter::started)
+         .State("firing", &Counter::firing)
+         .State("late", &Counter::late)
+         .State("axis", &Counter::axis)
+         .State("self", &Counter::self)
+         .Method("Add", &Counter::Add)
+         .Method("Bump", &Counter::Bump)
+         .Method("Tell", &Counter::Tell)
+         .Method("Event", &Counter::Event)
+         .Method("Later", &Counter::Later)
+         .Method("MarkLate", &Counter::MarkLate);
+    }
+    void Awake() override { self = this; }
+    void Start() override { started = true; }
+    void Update() override {
+        firing = Input::GetButton("FireBullets");
+        axis = {Input::GetAxis("Horizontal"), Input::GetAxis("Vertical"), 0};
+    }
+    void Add(int n) { count += n; }
+    void Bump() { count += step; }
+    void Tell(std::string s) { Log::Write("Counter says " + s); }
+    void Event(std::string name) { Platform::Events().ProgressionEvent("start", name); }
+    void Later() { Invoke("MarkLate", 1.0f); }
+    void MarkLate() { late = true; }
+
+    int step = 1;
+    Ref<GameObject> other;
+    int count = 0;
+    bool started = false;
+    bool firing = false;
+    bool late = false;
+    Vec3 axis;
+    Ref<Counter> self;
+};
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+struct ScenarioRunnerTest : ::testing::Test {
+    void SetUp() override {
+        RegisterComponent<Counter>();
+        Log::SetStderr(false);
+    }
+    void TearDown() override { Log::SetStderr(true); }
+    std::string Run(const std::vector<std::string>& names, int* status = nullptr) {
+        std::vector<std::string> files;
+        for (const auto& n : names) files.push_back(std::string(MECHSHIFT_TEST_DIR) + "/app/scenarios/" + n);
+        ScenarioRunner runner(std::string(MECHSHIFT_TEST_DIR) + "/app/data");
+        std::ostringstream out;
+        const int rc = runner.RunFiles(files, out);
+        if (status) *status = rc;
+        return out.str();
+    }
+};
+
+TEST_F(ScenarioRunnerTest, APassingFileReportsEveryCheck) {
+    int status = -1;
+    const auto lines = Lines(Run({"pass.json"}, &status));
+    ASSERT_FALSE(lines.empty());
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) EXPECT_EQ(lines[i].rfind("ok ", 0), 0u) << lines[i];
+    EXPECT_EQ(lines.back(), std::to_string(lines.size() - 1) + " passed, 0 failed");
+    EXPECT_EQ(status, 0);
+}
+
+TEST_F(ScenarioRunnerTest, FailedChecksSayWhatWasExpectedAndTheBrokenPathEndsTheScenario) {
+    int status = -1;
+    const auto lines = Lines(Run({"fail.json"}, &status));
+    const std::string f = std::string(MECHSHIFT_TEST_DIR) + "/app/scenarios/fail.json";
+    const std::vector<std::string> expected = {
+        "FAIL " + f + " step 1: Counter.count expected 1 got 0",
+        "FAIL " + f + " step 2: until Counter.late expected true within 0.50 s got false",
+        "FAIL " + f + " step 3: log \"never written\" expected at least 1 got 0",
+        "FAIL " + f + " step 4: analytics \"Level 9 Won\" expected count 1 got 0",
+        "FAIL " + f + " step 5: pref \"CurrentLevel\" expected gt 0 got 0",
+        "FAIL " + f + " step 6: count Counter expected 2 got 1",
+        "FAIL " + f + " step 7: path 'Counter.nothing' breaks at segment 'nothing': Counter has no field or value of that name",
+        "0 passed, 7 failed",
+    };
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(status, 1);
+}
+
+TEST_F(ScenarioRunnerTest, UnreadableFilesFailAndTheClosingLineCountsAllFiles) {
+    int status = -1;
+    const auto lines = Lines(Run({"missing.json", "pass.json"}, &status));
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_NE(lines.front().find("missing.json step 0: cannot read the scenario file"), std::string::npos) << lines.front();
+    EXPECT_NE(lines.back().find(" passed, 1 failed"), std::string::npos) << lines.back();
+    EXPECT_EQ(status, 1);
+}
+
+}  // namespace
+}  // namespace ms
