@@ -1,0 +1,82 @@
+#include "platform/physicscomp/PhysicsSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Log.h"
+#include "platform/physicscomp/PhysicsScene.h"
+
+namespace ms {
+namespace {
+PhysicsSystem* gCurrent = nullptr;
+}
+
+PhysicsSystem::PhysicsSystem() : previous_(gCurrent) { gCurrent = this; }
+
+PhysicsSystem::~PhysicsSystem() {
+    // Scenes may outlive the system (a test's engine is often made first): their components must
+    // let go of the worlds before the worlds go.
+    for (auto& s : scenes_) s->Drop();
+    scenes_.clear();
+    dropped_.clear();
+    if (Engine::HasCurrent()) Engine::Current().RemoveSystem(this);
+    if (gCurrent == this) gCurrent = previous_;
+}
+
+PhysicsSystem* PhysicsSystem::Current() { return gCurrent; }
+
+PhysicsScene* PhysicsSystem::SceneFor(const Scene* scene) const {
+    if (!scene) return nullptr;
+    for (const auto& s : scenes_) {
+        if (&s->scene() == scene) return s.get();
+    }
+    return nullptr;
+}
+
+PhysicsScene* PhysicsSystem::Active() {
+    if (!gCurrent || !Engine::HasCurrent()) return nullptr;
+    return gCurrent->SceneFor(Engine::Current().ActiveScene());
+}
+
+void PhysicsSystem::SetGravity(const Vec3& gravity) {
+    if (!std::isfinite(gravity.x) || !std::isfinite(gravity.y) || !std::isfinite(gravity.z)) {
+        Log::Write("Physics: gravity must be finite; keeping the old value");
+        return;
+    }
+    gravity_ = gravity;
+    for (auto& s : scenes_) s->World().SetGravity(gravity);
+}
+
+void PhysicsSystem::SceneLoaded(Scene& scene) {
+    if (SceneFor(&scene)) return;
+    scenes_.push_back(std::make_unique<PhysicsScene>(scene));
+    scenes_.back()->World().SetGravity(gravity_);
+}
+
+void PhysicsSystem::SceneUnloading(Scene& old) {
+    for (std::size_t i = 0; i < scenes_.size(); ++i) {
+        if (&scenes_[i]->scene() == &old) {
+            Drop(i);
+            return;
+        }
+    }
+}
+
+void PhysicsSystem::Drop(std::size_t index) {
+    std::unique_ptr<PhysicsScene> s = std::move(scenes_[index]);
+    scenes_.erase(scenes_.begin() + static_cast<std::ptrdiff_t>(index));
+    s->Drop();
+    // A callback may unload the scene while its step is still on the stack.
+    if (stepping_) dropped_.push_back(std::move(s));
+}
+
+void PhysicsSystem::PhysicsStep(float step) {
+    PhysicsScene* s = Active();
+    if (!s) return;
+    stepping_ = true;
+    s->Step(step);
+    stepping_ = false;
+    dropped_.clear();
+}
+
+}  // namespace ms
