@@ -20,6 +20,7 @@
 namespace {
 
 using namespace ms;
+using namespace ms::gfx;
 
 Window* gWindow = nullptr;
 Renderer* gRenderer = nullptr;
@@ -153,16 +154,16 @@ BENCHMARK(BM_CityFrame)->UseManualTime()->Iterations(600)->Unit(benchmark::kMill
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    if (!ms::Window::DisplayAvailable()) {
+    if (!ms::gfx::Window::DisplayAvailable()) {
         std::puts("bench_render: skipped, no display (run under xvfb-run)");
         return 0;
     }
     std::string error;
-    ms::WindowOptions options;
+    ms::gfx::WindowOptions options;
     options.vsync = false;
-    auto window = ms::Window::Create(options, error);
-    auto renderer = window ? ms::Renderer::Create(error) : nullptr;
-    auto ui = renderer ? ms::UiRenderer::Create("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", error) : nullptr;
+    auto window = ms::gfx::Window::Create(options, error);
+    auto renderer = window ? ms::gfx::Renderer::Create(error) : nullptr;
+    auto ui = renderer ? ms::gfx::UiRenderer::Create("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", error) : nullptr;
     if (!ui) {
         std::printf("bench_render: skipped, %s\n", error.c_str());
         return 0;

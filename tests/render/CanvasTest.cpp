@@ -4,7 +4,7 @@
 
 #include "platform/render/Canvas.h"
 
-namespace ms {
+namespace ms::gfx {
 namespace {
 
 struct CanvasCase {
@@ -58,4 +58,4 @@ TEST(Canvas, BadSizesFallBackInsteadOfProducingNaN) {
 }
 
 }  // namespace
-}  // namespace ms
+}  // namespace ms::gfx

@@ -6,7 +6,7 @@
 
 #include "platform/render/Font.h"
 
-namespace ms {
+namespace ms::gfx {
 namespace {
 
 constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -99,4 +99,4 @@ TEST(FontLoad, ErrorsNameTheFile) {
 }
 
 }  // namespace
-}  // namespace ms
+}  // namespace ms::gfx

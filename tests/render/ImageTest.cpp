@@ -4,7 +4,7 @@
 
 #include "platform/render/Image.h"
 
-namespace ms {
+namespace ms::gfx {
 namespace {
 
 TEST(Image, PngRoundTripKeepsPixels) {
@@ -48,4 +48,4 @@ TEST(Image, BadInputIsReportedNotFatal) {
 }
 
 }  // namespace
-}  // namespace ms
+}  // namespace ms::gfx

@@ -2,7 +2,7 @@
 
 #include "platform/render/InputDevices.h"
 
-namespace ms {
+namespace ms::gfx {
 namespace {
 
 SDL_Event Touch(Uint32 type, SDL_FingerID id, float x, float y) {
@@ -212,4 +212,4 @@ TEST_F(Input, WindowEventsAndFocusLoss) {
 }
 
 }  // namespace
-}  // namespace ms
+}  // namespace ms::gfx

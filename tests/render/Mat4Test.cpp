@@ -4,7 +4,7 @@
 #include "platform/render/Mat4.h"
 #include "platform/render/Renderer.h"
 
-namespace ms {
+namespace ms::gfx {
 namespace {
 
 constexpr float kEps = 1e-4f;
@@ -115,4 +115,4 @@ TEST(Mat4, InverseUndoesTheTransformAndSingularGivesIdentity) {
 }
 
 }  // namespace
-}  // namespace ms
+}  // namespace ms::gfx

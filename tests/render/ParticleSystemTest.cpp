@@ -4,7 +4,7 @@
 
 #include "platform/render/ParticleSystem.h"
 
-namespace ms {
+namespace ms::gfx {
 namespace {
 
 TEST(ParticleSystem, BurstEmitsFromThePointWithinTheSpeed) {
@@ -65,4 +65,4 @@ TEST(ParticleSystem, NonsenseBurstsEmitNothing) {
 }
 
 }  // namespace
-}  // namespace ms
+}  // namespace ms::gfx

@@ -6,7 +6,7 @@
 
 #include "platform/render/Primitives.h"
 
-namespace ms {
+namespace ms::gfx {
 namespace {
 
 struct ShapeCase {
@@ -101,4 +101,4 @@ TEST(Primitives, LowSegmentCountsAreRaisedToAUsableMinimum) {
 }
 
 }  // namespace
-}  // namespace ms
+}  // namespace ms::gfx

@@ -3,7 +3,7 @@
 #include "platform/render/OnScreenJoystick.h"
 #include "platform/render/TouchButton.h"
 
-namespace ms {
+namespace ms::gfx {
 namespace {
 
 Finger Down(std::int64_t id, float x, float y) { return {id, {x, y}, true, false, false}; }
@@ -110,4 +110,4 @@ TEST(TouchButton, TapWithinOneFrameClicks) {
 }
 
 }  // namespace
-}  // namespace ms
+}  // namespace ms::gfx

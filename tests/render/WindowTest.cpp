@@ -27,7 +27,7 @@ extern "C" const char* __lsan_default_suppressions() {
            "leak:__pthread_once_slow\n";
 }
 
-namespace ms {
+namespace ms::gfx {
 namespace {
 
 constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -348,4 +348,4 @@ TEST(WindowHeadless, BadSizeIsRefusedWithAReason) {
 }
 
 }  // namespace
-}  // namespace ms
+}  // namespace ms::gfx

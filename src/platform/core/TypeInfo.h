@@ -85,6 +85,7 @@ enum HookBits : std::uint32_t {
     kHookUpdate = 1u << 0,
     kHookFixedUpdate = 1u << 1,
     kHookLateUpdate = 1u << 2,
+    kHookAnimatorMove = 1u << 3,  // takes root motion itself
 };
 
 class TypeInfo {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace ms {
+namespace ms::gfx {
 
 Canvas::Canvas(float referenceWidth, float referenceHeight, float match)
     : referenceWidth_(referenceWidth > 0 ? referenceWidth : 1280),
@@ -31,4 +31,4 @@ Vec2 Canvas::ToCanvas(Vec2 p) const { return {p.x / scale_, p.y / scale_}; }
 
 Vec2 Canvas::ToDrawable(Vec2 p) const { return {p.x * scale_, p.y * scale_}; }
 
-}  // namespace ms
+}  // namespace ms::gfx

@@ -2,7 +2,7 @@
 
 #include "platform/render/Rect.h"
 
-namespace ms {
+namespace ms::gfx {
 
 // Maps a HUD laid out for a reference resolution onto the real drawable. `match` blends between
 // keeping the reference width (0) and keeping the reference height (1); the other axis grows or
@@ -36,4 +36,4 @@ private:
     float height_ = 720;
 };
 
-}  // namespace ms
+}  // namespace ms::gfx

@@ -4,7 +4,7 @@
 
 #include "platform/render/Rect.h"
 
-namespace ms {
+namespace ms::gfx {
 
 // One touch point in canvas coordinates. A finger that goes down and up inside one frame reports
 // both flags, so a quick tap is never lost.
@@ -19,4 +19,4 @@ struct Finger {
 // The mouse shows up as this finger while its left button is held.
 constexpr std::int64_t kMouseFingerId = -1;
 
-}  // namespace ms
+}  // namespace ms::gfx

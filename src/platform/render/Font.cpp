@@ -9,7 +9,7 @@
 #define STB_TRUETYPE_IMPLEMENTATION
 #include <stb/stb_truetype.h>
 
-namespace ms {
+namespace ms::gfx {
 
 namespace {
 
@@ -180,4 +180,4 @@ std::vector<GlyphQuad> Font::Layout(std::string_view text, const Rect& box, floa
     return quads;
 }
 
-}  // namespace ms
+}  // namespace ms::gfx

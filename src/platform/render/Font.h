@@ -8,7 +8,7 @@
 
 #include "platform/render/Rect.h"
 
-namespace ms {
+namespace ms::gfx {
 
 enum class TextAlign { Left, Centre, Right };
 
@@ -63,4 +63,4 @@ private:
     std::vector<BakedSize> sizes_;
 };
 
-}  // namespace ms
+}  // namespace ms::gfx

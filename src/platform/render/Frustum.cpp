@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace ms {
+namespace ms::gfx {
 
 Frustum::Frustum(const Mat4& m) {
     // Each plane is the last row plus or minus one of the others (clip: -w <= x, y, z <= w).
@@ -30,4 +30,4 @@ bool Frustum::IntersectsSphere(const Vec3& centre, float radius) const {
     return true;
 }
 
-}  // namespace ms
+}  // namespace ms::gfx

@@ -3,7 +3,7 @@
 #include "platform/core/Math.h"
 #include "platform/render/Mat4.h"
 
-namespace ms {
+namespace ms::gfx {
 
 // The six clip planes of a view-projection matrix (GL depth range -1..1), for culling bounding
 // spheres before they reach the GPU.
@@ -22,4 +22,4 @@ private:
     Plane planes_[6];
 };
 
-}  // namespace ms
+}  // namespace ms::gfx

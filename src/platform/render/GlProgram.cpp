@@ -2,7 +2,7 @@
 
 #include <vector>
 
-namespace ms {
+namespace ms::gfx {
 
 namespace {
 
@@ -68,4 +68,4 @@ std::unique_ptr<GlProgram> GlProgram::Build(const std::string& name, const std::
 
 GlProgram::~GlProgram() { glDeleteProgram(program_); }
 
-}  // namespace ms
+}  // namespace ms::gfx

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-namespace ms {
+namespace ms::gfx {
 
 // A linked GLSL program. Sources carry no #version line: it is prepended here, so a move to
 // OpenGL ES 3.0 means changing one header string.
@@ -26,4 +26,4 @@ private:
     GLuint program_;
 };
 
-}  // namespace ms
+}  // namespace ms::gfx

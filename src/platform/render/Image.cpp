@@ -9,7 +9,7 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
-namespace ms {
+namespace ms::gfx {
 
 namespace {
 
@@ -82,4 +82,4 @@ void Image::FlipVertically() {
     }
 }
 
-}  // namespace ms
+}  // namespace ms::gfx

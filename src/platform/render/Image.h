@@ -8,7 +8,7 @@
 
 #include "platform/core/Math.h"
 
-namespace ms {
+namespace ms::gfx {
 
 // An RGBA8 picture in memory, top row first.
 class Image {
@@ -39,4 +39,4 @@ private:
     std::vector<std::uint8_t> pixels_;
 };
 
-}  // namespace ms
+}  // namespace ms::gfx

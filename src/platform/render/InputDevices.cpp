@@ -6,7 +6,7 @@
 
 #include "platform/core/Log.h"
 
-namespace ms {
+namespace ms::gfx {
 
 InputDevices::~InputDevices() {
     for (SDL_GameController* pad : pads_) SDL_GameControllerClose(pad);
@@ -195,4 +195,4 @@ void InputDevices::HandleEvent(const SDL_Event& e) {
     }
 }
 
-}  // namespace ms
+}  // namespace ms::gfx

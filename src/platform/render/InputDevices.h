@@ -8,7 +8,7 @@
 #include "platform/render/Finger.h"
 #include "platform/render/Rect.h"
 
-namespace ms {
+namespace ms::gfx {
 
 // Pumps SDL events into plain per-frame state: fingers (touch, with the mouse as one more finger),
 // keys, one gamepad (all connected pads feed the same state) and window events. Call NewFrame()
@@ -83,4 +83,4 @@ private:
     float canvasHeight_ = 720;
 };
 
-}  // namespace ms
+}  // namespace ms::gfx

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace ms {
+namespace ms::gfx {
 
 Mat4 Mat4::Translation(const Vec3& t) {
     Mat4 r;
@@ -157,4 +157,4 @@ Mat4 Mat4::Inverse() const {
     return r;
 }
 
-}  // namespace ms
+}  // namespace ms::gfx

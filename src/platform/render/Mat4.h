@@ -2,7 +2,7 @@
 
 #include "platform/core/Math.h"
 
-namespace ms {
+namespace ms::gfx {
 
 // 4x4 matrix stored column by column, as OpenGL reads it: element (row r, column c) is m[c * 4 + r].
 // Follows the engine's left-handed frame (Y up, +Z forward, +X right): the camera looks along +Z and
@@ -37,4 +37,4 @@ struct Mat4 {
     Mat4 Inverse() const;
 };
 
-}  // namespace ms
+}  // namespace ms::gfx

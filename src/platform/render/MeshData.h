@@ -5,7 +5,7 @@
 
 #include "platform/core/Math.h"
 
-namespace ms {
+namespace ms::gfx {
 
 struct Vertex {
     Vec3 position;
@@ -22,4 +22,4 @@ struct MeshData {
     std::size_t TriangleCount() const { return indices.size() / 3; }
 };
 
-}  // namespace ms
+}  // namespace ms::gfx

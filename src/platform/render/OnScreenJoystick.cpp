@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace ms {
+namespace ms::gfx {
 
 OnScreenJoystick::OnScreenJoystick(const Rect& area, float radius)
     : area_(area), radius_(radius > 1e-3f ? radius : 1.0f), base_(area.Centre()) {}
@@ -49,4 +49,4 @@ Vec2 OnScreenJoystick::KnobCentre() const {
     return {base_.x + horizontal_ * radius_, base_.y - vertical_ * radius_};
 }
 
-}  // namespace ms
+}  // namespace ms::gfx

@@ -6,7 +6,7 @@
 #include "platform/render/Finger.h"
 #include "platform/render/Rect.h"
 
-namespace ms {
+namespace ms::gfx {
 
 // A virtual stick: a finger that touches down inside `area` takes hold of it; dragging away from
 // the touch-down point deflects it, reaching full deflection at `radius` canvas units. Lifting the
@@ -36,4 +36,4 @@ private:
     float vertical_ = 0;
 };
 
-}  // namespace ms
+}  // namespace ms::gfx

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace ms {
+namespace ms::gfx {
 
 ParticleSystem::ParticleSystem(std::size_t capacity, std::uint32_t seed)
     : capacity_(capacity), state_(seed ? seed : 1) {
@@ -60,4 +60,4 @@ void ParticleSystem::Update(float dt) {
     std::erase_if(particles_, [](const Particle& p) { return p.age >= p.life; });
 }
 
-}  // namespace ms
+}  // namespace ms::gfx

@@ -6,7 +6,7 @@
 
 #include "platform/core/Math.h"
 
-namespace ms {
+namespace ms::gfx {
 
 struct Particle {
     Vec3 position;
@@ -50,4 +50,4 @@ private:
     std::vector<Particle> particles_;
 };
 
-}  // namespace ms
+}  // namespace ms::gfx

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace ms {
+namespace ms::gfx {
 
 namespace {
 
@@ -158,4 +158,4 @@ MeshData Primitives::Wedge() {
     return b.Take();
 }
 
-}  // namespace ms
+}  // namespace ms::gfx

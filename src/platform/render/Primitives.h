@@ -2,7 +2,7 @@
 
 #include "platform/render/MeshData.h"
 
-namespace ms {
+namespace ms::gfx {
 
 enum class PrimitiveShape { Box, Sphere, Cylinder, Capsule, Plane, Wedge };
 
@@ -20,4 +20,4 @@ public:
     static MeshData Wedge();
 };
 
-}  // namespace ms
+}  // namespace ms::gfx

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace ms {
+namespace ms::gfx {
 
 struct Vec2 {
     float x = 0, y = 0;
@@ -16,4 +16,4 @@ struct Rect {
     constexpr bool operator==(const Rect& o) const = default;
 };
 
-}  // namespace ms
+}  // namespace ms::gfx

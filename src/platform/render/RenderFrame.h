@@ -6,7 +6,7 @@
 #include "platform/core/Math.h"
 #include "platform/render/Mat4.h"
 
-namespace ms {
+namespace ms::gfx {
 
 class ParticleSystem;
 
@@ -84,4 +84,4 @@ struct RenderStats {
     int skippedInstances = 0;  // unknown mesh ids
 };
 
-}  // namespace ms
+}  // namespace ms::gfx

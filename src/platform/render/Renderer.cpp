@@ -8,7 +8,7 @@
 #include "platform/render/Frustum.h"
 #include "platform/render/ParticleSystem.h"
 
-namespace ms {
+namespace ms::gfx {
 
 namespace {
 
@@ -646,4 +646,4 @@ void Renderer::DrawParticles(const RenderFrame& frame, const Mat4& viewProj) {
     glDisable(GL_BLEND);
 }
 
-}  // namespace ms
+}  // namespace ms::gfx

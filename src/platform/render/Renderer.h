@@ -14,7 +14,7 @@
 #include "platform/render/RenderFrame.h"
 #include "platform/render/Texture.h"
 
-namespace ms {
+namespace ms::gfx {
 
 // The 3D pass: sky, shadow map from the directional light, lit and fogged meshes, particles.
 // Instances sharing a mesh and texture go out in one instanced draw call (colours travel per
@@ -100,4 +100,4 @@ private:
     RenderStats stats_;
 };
 
-}  // namespace ms
+}  // namespace ms::gfx

@@ -2,7 +2,7 @@
 
 #include <epoxy/gl.h>
 
-namespace ms {
+namespace ms::gfx {
 
 Image Screenshot::Capture(int width, int height) {
     Image img(width, height);
@@ -26,4 +26,4 @@ bool Screenshot::Save(const std::string& path, int width, int height, std::strin
     return img.SavePng(path, error);
 }
 
-}  // namespace ms
+}  // namespace ms::gfx

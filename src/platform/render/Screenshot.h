@@ -4,7 +4,7 @@
 
 #include "platform/render/Image.h"
 
-namespace ms {
+namespace ms::gfx {
 
 // Reads back what was drawn into the default framebuffer. Call after drawing and before
 // Window::Present(): after the swap the back buffer's contents are undefined.
@@ -15,4 +15,4 @@ public:
     static bool Save(const std::string& path, int width, int height, std::string& error);
 };
 
-}  // namespace ms
+}  // namespace ms::gfx

@@ -1,6 +1,6 @@
 #include "platform/render/Texture.h"
 
-namespace ms {
+namespace ms::gfx {
 
 std::unique_ptr<Texture> Texture::FromImage(const Image& image, bool smooth, bool repeat) {
     if (image.Empty()) return nullptr;
@@ -46,4 +46,4 @@ std::unique_ptr<Texture> Texture::FromCoverage(int width, int height, const std:
 
 Texture::~Texture() { glDeleteTextures(1, &texture_); }
 
-}  // namespace ms
+}  // namespace ms::gfx

@@ -7,7 +7,7 @@
 
 #include "platform/render/Image.h"
 
-namespace ms {
+namespace ms::gfx {
 
 // A 2D texture in GPU memory.
 class Texture {
@@ -31,4 +31,4 @@ private:
     int height_;
 };
 
-}  // namespace ms
+}  // namespace ms::gfx

@@ -1,6 +1,6 @@
 #include "platform/render/TouchButton.h"
 
-namespace ms {
+namespace ms::gfx {
 
 void TouchButton::Update(const std::vector<Finger>& fingers) {
     pressed_ = released_ = clicked_ = false;
@@ -30,4 +30,4 @@ void TouchButton::Update(const std::vector<Finger>& fingers) {
     }
 }
 
-}  // namespace ms
+}  // namespace ms::gfx

@@ -6,7 +6,7 @@
 #include "platform/render/Finger.h"
 #include "platform/render/Rect.h"
 
-namespace ms {
+namespace ms::gfx {
 
 // Hit-testing for a HUD button: a finger that touches down inside presses it; lifting that finger
 // releases it, and counts as a click only when it is still inside.
@@ -32,4 +32,4 @@ private:
     std::int64_t fingerId_ = 0;
 };
 
-}  // namespace ms
+}  // namespace ms::gfx

@@ -6,7 +6,7 @@
 
 #include "platform/render/Mat4.h"
 
-namespace ms {
+namespace ms::gfx {
 
 namespace {
 
@@ -215,4 +215,4 @@ void UiRenderer::Flush() {
     glDepthMask(GL_TRUE);
 }
 
-}  // namespace ms
+}  // namespace ms::gfx

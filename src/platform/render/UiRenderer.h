@@ -15,7 +15,7 @@
 #include "platform/render/Rect.h"
 #include "platform/render/Texture.h"
 
-namespace ms {
+namespace ms::gfx {
 
 using SpriteId = std::uint32_t;  // 0 is a plain colour
 
@@ -95,4 +95,4 @@ private:
     UiStats stats_;
 };
 
-}  // namespace ms
+}  // namespace ms::gfx

@@ -14,7 +14,7 @@
 
 #include "platform/core/Log.h"
 
-namespace ms {
+namespace ms::gfx {
 
 namespace {
 
@@ -186,4 +186,4 @@ std::string Window::GlRendererName() const {
     return name ? name : "unknown renderer";
 }
 
-}  // namespace ms
+}  // namespace ms::gfx

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-namespace ms {
+namespace ms::gfx {
 
 struct WindowOptions {
     std::string title = "mechshift";
@@ -60,4 +60,4 @@ private:
     bool fullscreen_ = false;
 };
 
-}  // namespace ms
+}  // namespace ms::gfx

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/navigation/NavBuildSettings.h"
+
+namespace ms {
+
+class NavCrowd;
+class NavMesh;
+class NavMeshAgent;
+
+// The walkable mesh of the active scene and the crowd that moves its agents. The program makes one
+// and adds it with Engine::AddSystem before loading scenes.
+//
+// When a scene comes in, the mesh is made from the scene's static geometry (NavSceneGeometry) before
+// its objects wake, so agents find it in their enable hook. With a cache directory set, a mesh built
+// once for the same geometry and settings is read back instead of built again. The scene manager
+// offers no hook on its loading thread, so this happens on the main thread during the switch; the
+// builder itself spreads the tiles over worker threads.
+//
+// Agents move in the animation phase: after the per-frame hooks (where game code sets destinations)
+// and before the late hooks (where cameras follow), each frame the agents' field edits go to the
+// crowd, the crowd steps by the scaled frame time, and the agents' objects take its positions and
+// facings. At time scale 0 nothing moves.
+class NavigationSystem final : public EngineSystem {
+public:
+    NavigationSystem();
+    ~NavigationSystem() override;
+    NavigationSystem(const NavigationSystem&) = delete;
+    NavigationSystem& operator=(const NavigationSystem&) = delete;
+
+    // The newest system still alive; null when there is none.
+    static NavigationSystem* Current();
+
+    // Where built meshes are kept between runs (normally under the user data folder); empty: no
+    // cache, every load builds.
+    void SetCacheDirectory(std::filesystem::path directory) { cacheDirectory_ = std::move(directory); }
+    const std::filesystem::path& CacheDirectory() const { return cacheDirectory_; }
+    void SetBuildSettings(const NavBuildSettings& settings) { settings_ = settings; }
+    const NavBuildSettings& BuildSettings() const { return settings_; }
+
+    void SceneLoaded(Scene& scene) override;
+    void SceneUnloading(Scene& old) override;
+    void Animate(float deltaTime) override;
+
+    // Makes the mesh again from the active scene's current static geometry; live agents are put back
+    // on it at their objects' positions.
+    void Rebuild();
+
+    // Null when the active scene has no walkable geometry (or its build failed, which is logged).
+    const NavMesh* Mesh() const { return mesh_.get(); }
+    NavCrowd* Crowd() const { return crowd_.get(); }
+    // How many times a mesh had to be built rather than read from the cache, over this system's life.
+    int BuildCount() const { return buildCount_; }
+    // Whether the current mesh came from the cache.
+    bool MeshFromCache() const { return fromCache_; }
+    std::size_t AgentCount() const { return agents_.size(); }
+
+private:
+    friend class NavMeshAgent;
+
+    void Build(const Scene& scene);
+    void Drop();
+    void Join(NavMeshAgent& agent);
+    void Leave(NavMeshAgent& agent);
+
+    std::filesystem::path cacheDirectory_;
+    NavBuildSettings settings_;
+    std::unique_ptr<NavMesh> mesh_;
+    std::unique_ptr<NavCrowd> crowd_;
+    const Scene* scene_ = nullptr;
+    std::vector<NavMeshAgent*> agents_;
+    int buildCount_ = 0;
+    bool fromCache_ = false;
+    NavigationSystem* previous_;
+};
+
+}  // namespace ms

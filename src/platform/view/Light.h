@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/core/Component.h"
+
+namespace ms {
+
+// The scene's sun: a directional light shining along its object's forward, plus the ambient light
+// and fog of the scene. The first active one in scene order counts. A fog density of zero or less
+// means no fog.
+class Light : public Component {
+    MS_COMPONENT(Light, Component)
+public:
+    static void Bind(TypeBuilder<Light>& t);
+
+    Color color{1.0f, 0.96f, 0.88f, 1};
+    float intensity = 1.0f;
+    Color ambientColor{0.35f, 0.38f, 0.42f, 1};
+    Color fogColor{0.70f, 0.78f, 0.86f, 1};
+    float fogDensity = 0.0f;
+    bool shadows = true;
+};
+
+}  // namespace ms

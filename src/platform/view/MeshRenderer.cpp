@@ -1,0 +1,48 @@
+#include "platform/view/MeshRenderer.h"
+
+#include <array>
+#include <utility>
+
+#include "platform/core/Bind.h"
+#include "platform/core/Transform.h"
+
+namespace ms {
+
+void MeshRenderer::Bind(TypeBuilder<MeshRenderer>& t) {
+    t.Field("mesh", &MeshRenderer::mesh)
+     .Field("materials", &MeshRenderer::materials)
+     .Field("castShadows", &MeshRenderer::castShadows)
+     .Field("isStatic", &MeshRenderer::isStatic);
+}
+
+std::optional<gfx::PrimitiveShape> MeshRenderer::ShapeFromName(const std::string& name) {
+    using gfx::PrimitiveShape;
+    static constexpr std::array<std::pair<const char*, PrimitiveShape>, 6> kNames{{
+        {"box", PrimitiveShape::Box},
+        {"sphere", PrimitiveShape::Sphere},
+        {"cylinder", PrimitiveShape::Cylinder},
+        {"capsule", PrimitiveShape::Capsule},
+        {"plane", PrimitiveShape::Plane},
+        {"wedge", PrimitiveShape::Wedge},
+    }};
+    for (const auto& [text, shape] : kNames)
+        if (name == text) return shape;
+    return std::nullopt;
+}
+
+const Material* MeshRenderer::MainMaterial() const {
+    for (const AssetRef<Material>& m : materials)
+        if (m) return m.Get();
+    return nullptr;
+}
+
+const gfx::Mat4& MeshRenderer::ModelMatrix() const {
+    if (!isStatic || !modelCached_) {
+        const Transform& t = transform();
+        model_ = gfx::Mat4::Trs(t.position(), t.rotation(), t.lossyScale());
+        modelCached_ = true;
+    }
+    return model_;
+}
+
+}  // namespace ms

@@ -1,0 +1,325 @@
+#include "platform/view/ViewSystem.h"
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+
+#include "platform/audio/AudioOutput.h"
+#include "platform/core/Log.h"
+#include "platform/core/Input.h"
+#include "platform/core/Scene.h"
+#include "platform/render/Screenshot.h"
+#include "platform/services/Platform.h"
+#include "platform/ui/Button.h"
+#include "platform/view/ButtonKey.h"
+#include "platform/view/Joystick.h"
+#include "platform/view/ParticleBurst.h"
+#include "platform/view/SdlAudioOutput.h"
+#include "platform/view/SpriteImages.h"
+
+namespace ms {
+namespace {
+
+constexpr const char* kHorizontal = "Horizontal";
+constexpr const char* kVertical = "Vertical";
+constexpr const char* kFireBullets = "FireBullets";
+constexpr const char* kFireMissile = "FireMissile";
+
+gfx::Rect ToRect(const UiRect& r) { return {r.x, r.y, r.w, r.h}; }
+
+}  // namespace
+
+ViewSystem::ViewSystem() = default;
+
+ViewSystem::~ViewSystem() {
+    if (ParticleBurst::Target() == &particles_) ParticleBurst::SetTarget(nullptr);
+    touches_.ReleaseAll();
+    audio_.reset();
+    ui_.reset();
+    renderer_.reset();
+    window_.reset();
+}
+
+bool ViewSystem::Open(const ViewOptions& options, std::string& error) {
+    if (IsOpen()) return true;
+    options_ = options;
+    if (!gfx::Window::DisplayAvailable()) {
+        error = "no display to open a window on (DISPLAY/WAYLAND_DISPLAY unset or unreachable)";
+        return false;
+    }
+    window_ = gfx::Window::Create(options.window, error);
+    if (!window_) return false;
+    renderer_ = gfx::Renderer::Create(error);
+    if (renderer_) ui_ = gfx::UiRenderer::Create(options.fontPath, error);
+    if (!ui_) {
+        renderer_.reset();
+        window_.reset();
+        return false;
+    }
+    gfx::Renderer* r = renderer_.get();
+    collector_ = std::make_unique<FrameCollector>([r](gfx::PrimitiveShape s) { return r->Primitive(s); },
+                                                  [this](const std::string& file) { return TextureFor(file); });
+    devices_.OpenGamepads();
+    ParticleBurst::SetTarget(&particles_);
+    frame_.particles = &particles_;
+    if (options.audio) {
+        std::string why;
+        audio_ = SdlAudioOutput::Open(options.dataDir, why);
+        if (audio_) {
+            AudioOutput::SetCurrent(audio_.get());
+            Log::Write("sound through SDL audio (" + audio_->DriverName() + ")");
+        } else {
+            Log::Write(why + "; sounds stay silent");
+        }
+    }
+    Log::Write("window open: " + window_->GlRendererName());
+    return true;
+}
+
+double ViewSystem::FrameSeconds() {
+    const auto now = std::chrono::steady_clock::now();
+    const double seconds = lastFrame_ ? std::chrono::duration<double>(now - *lastFrame_).count() : 1.0 / 60.0;
+    lastFrame_ = now;
+    return seconds;
+}
+
+float ViewSystem::ScreenWidth() const { return static_cast<float>(window_ ? window_->DrawableWidth() : 1280); }
+float ViewSystem::ScreenHeight() const { return static_cast<float>(window_ ? window_->DrawableHeight() : 720); }
+
+const gfx::RenderStats& ViewSystem::SceneStats() const {
+    static const gfx::RenderStats none;
+    return renderer_ ? renderer_->Stats() : none;
+}
+
+int ViewSystem::HudDrawCalls() const { return ui_ ? ui_->Stats().drawCalls : 0; }
+
+void ViewSystem::Input() {
+    if (!IsOpen()) return;
+    // Fingers are kept in drawable pixels, the unit the HUD is laid out in.
+    devices_.SetViewport(window_->Width(), window_->Height(), ScreenWidth(), ScreenHeight());
+    devices_.NewFrame();
+    if (devices_.QuitRequested()) quit_ = true;
+    if (devices_.KeyPressed(SDL_SCANCODE_F11)) window_->ToggleFullscreen();
+    if (devices_.KeyPressed(SDL_SCANCODE_F12)) screenshotPending_ = true;
+    ApplyScreenSettings();
+    if (Scene* scene = Engine::Current().ActiveScene()) ReadDevices(*scene);
+}
+
+void ViewSystem::ReadDevices(Scene& scene) {
+    hud_ = HudLayout::Build(scene, ScreenWidth(), ScreenHeight(), options_.keyHints);
+    touches_.Update(devices_.Fingers(), hud_);
+    ButtonKeys();
+    PadPanelButtons();
+    WriteInput(DeviceMapper::Read(devices_));
+}
+
+void ViewSystem::HoldButton(Button& button, int code) {
+    for (const auto& [id, c] : heldByKey_)
+        if (c == code && id == button.Id()) return;
+    if (!button.CanRespond()) return;
+    button.Press();
+    heldByKey_.emplace_back(button.Id(), code);
+}
+
+void ViewSystem::LetGoButton(int code) {
+    for (auto it = heldByKey_.begin(); it != heldByKey_.end();) {
+        if (it->second != code) {
+            ++it;
+            continue;
+        }
+        if (auto* button = dynamic_cast<Button*>(Object::Find(it->first))) {
+            const bool wasPressed = button->IsPressed();
+            button->Release();
+            if (wasPressed) button->Click();
+        }
+        it = heldByKey_.erase(it);
+    }
+}
+
+void ViewSystem::ButtonKeys() {
+    for (const HudWidget& w : hud_.widgets) {
+        if (!w.component->Type().IsA(Button::StaticType())) continue;
+        auto& button = static_cast<Button&>(*w.component);
+        const ButtonKey* bk = button.GetComponent<ButtonKey>();
+        const std::string& name = bk && bk->IsEnabled() && !bk->key.empty() ? bk->key : button.keyHint;
+        const SDL_Scancode key = DeviceMapper::KeyFromName(name);
+        if (key == SDL_SCANCODE_UNKNOWN) continue;
+        if (devices_.KeyPressed(key)) HoldButton(button, key);
+        // The pad's Start works the button that Escape works: the pause button.
+        if (key == SDL_SCANCODE_ESCAPE && devices_.GamepadPressed(SDL_CONTROLLER_BUTTON_START))
+            HoldButton(button, kPadCodeBase + SDL_CONTROLLER_BUTTON_START);
+    }
+    for (int code = 0; code < SDL_NUM_SCANCODES; ++code)
+        if (devices_.KeyReleased(static_cast<SDL_Scancode>(code))) LetGoButton(code);
+    if (!devices_.GamepadHeld(SDL_CONTROLLER_BUTTON_START)) LetGoButton(kPadCodeBase + SDL_CONTROLLER_BUTTON_START);
+}
+
+void ViewSystem::PadPanelButtons() {
+    std::vector<Button*> panel;
+    for (const HudWidget& w : hud_.widgets)
+        if (w.component->Type().IsA(Button::StaticType())) {
+            auto* b = static_cast<Button*>(w.component);
+            if (b->CanRespond()) panel.push_back(b);
+        }
+    std::size_t i = 0;
+    for (SDL_GameControllerButton pad : DeviceMapper::kPanelPadButtons) {
+        const int code = kPadCodeBase + pad;
+        if (devices_.GamepadPressed(pad) && i < panel.size()) HoldButton(*panel[i], code);
+        if (!devices_.GamepadHeld(pad)) LetGoButton(code);
+        ++i;
+    }
+}
+
+void ViewSystem::WriteInput(const DeviceState& d) {
+    float h = d.horizontal, v = d.vertical;
+    for (const HudWidget& w : hud_.widgets)
+        if (w.component->Type().IsA(Joystick::StaticType())) {
+            const auto& stick = static_cast<const Joystick&>(*w.component);
+            if (!stick.Held()) continue;
+            if (stick.horizontalAxis == kHorizontal) h += stick.horizontal;
+            else Input::SetAxis(stick.horizontalAxis, stick.horizontal);
+            if (stick.verticalAxis == kVertical) v += stick.vertical;
+            else Input::SetAxis(stick.verticalAxis, stick.vertical);
+        }
+    // Only changes are written, so other writers of the input layer (test scripts) are not undone
+    // every frame by idle devices.
+    const auto axis = [this](const char* name, float value) {
+        value = std::clamp(value, -1.0f, 1.0f);
+        auto [it, added] = writtenAxes_.try_emplace(name, 0.0f);
+        if (added || it->second != value) {
+            if (!(added && value == 0.0f)) Input::SetAxis(name, value);
+            it->second = value;
+        }
+    };
+    axis(kHorizontal, h);
+    axis(kVertical, v);
+
+    std::map<std::string, bool> held{{kFireBullets, d.fireBullets}, {kFireMissile, d.fireMissile}};
+    for (const std::string& name : touches_.HeldInputButtons()) held[name] = true;
+    for (auto& [name, was] : writtenButtons_)
+        if (!held.count(name)) held[name] = false;
+    for (const auto& [name, now] : held) {
+        auto [it, added] = writtenButtons_.try_emplace(name, false);
+        if (it->second != now) {
+            Input::SetButton(name, now);
+            it->second = now;
+        }
+    }
+}
+
+void ViewSystem::ApplyScreenSettings() {
+    if (!Platform::Installed()) return;
+    const ScreenSettings& s = Platform::Screen();
+    const int cursor = s.cursorVisible ? 1 : 0;
+    const int sleep = s.sleepTimeout == ScreenSettings::kNeverSleep ? 0 : 1;
+    const int relative = s.cursorLock == CursorLock::Locked ? 1 : 0;
+    if (cursor != lastCursor_) gfx::Window::SetCursorVisible(cursor != 0);
+    if (sleep != lastSleep_) gfx::Window::SetScreenSleep(sleep != 0);
+    if (relative != lastRelative_) gfx::Window::SetRelativeMouse(relative != 0);
+    lastCursor_ = cursor;
+    lastSleep_ = sleep;
+    lastRelative_ = relative;
+}
+
+void ViewSystem::UpdateUi() {
+    if (!IsOpen()) return;
+    // Laid out again after the game's updates, so the HUD shows this frame's values.
+    if (Scene* scene = Engine::Current().ActiveScene())
+        hud_ = HudLayout::Build(*scene, ScreenWidth(), ScreenHeight(), options_.keyHints);
+}
+
+void ViewSystem::Draw() {
+    if (!IsOpen()) return;
+    particles_.Update(Time::deltaTime());
+    if (Scene* scene = Engine::Current().ActiveScene()) collector_->Collect(*scene, frame_);
+    Render();
+    ++framesDrawn_;
+    if (screenshotPending_) SaveF12();
+    window_->Present();
+}
+
+void ViewSystem::Render() {
+    renderer_->Render(frame_, window_->DrawableWidth(), window_->DrawableHeight());
+    DrawHud();
+}
+
+void ViewSystem::DrawHud() {
+    // The HUD is laid out in drawable pixels: one canvas unit per pixel here.
+    gfx::Canvas pixels(ScreenWidth(), ScreenHeight(), 0.0f);
+    pixels.SetDrawableSize(window_->DrawableWidth(), window_->DrawableHeight());
+    ui_->Begin(pixels);
+    for (const HudQuad& q : hud_.quads) {
+        switch (q.kind) {
+            case HudQuad::Kind::Rect: ui_->DrawRect(ToRect(q.rect), q.color, q.fill, q.amount); break;
+            case HudQuad::Kind::Sprite:
+                if (const gfx::SpriteId id = SpriteFor(q.sprite)) ui_->DrawSprite(ToRect(q.rect), id, q.color, q.fill, q.amount);
+                else ui_->DrawRect(ToRect(q.rect), q.color, q.fill, q.amount);
+                break;
+            case HudQuad::Kind::Text: ui_->DrawText(q.text, ToRect(q.rect), q.textSize, q.color, q.align); break;
+        }
+    }
+    ui_->End();
+}
+
+gfx::SpriteId ViewSystem::SpriteFor(const Sprite* sprite) {
+    if (!sprite) return 0;
+    auto it = sprites_.find(sprite);
+    if (it != sprites_.end()) return it->second;
+    std::string error;
+    const gfx::Image image = SpriteImages::Make(*sprite, options_.dataDir, error);
+    if (!error.empty()) Log::Write(error);
+    const gfx::SpriteId id = ui_->AddSprite(image);
+    sprites_.emplace(sprite, id);
+    return id;
+}
+
+gfx::TextureId ViewSystem::TextureFor(const std::string& file) {
+    auto it = textures_.find(file);
+    if (it != textures_.end()) return it->second;
+    std::string error;
+    gfx::TextureId id = 0;
+    if (auto image = gfx::Image::Load((std::filesystem::path(options_.dataDir) / file).string(), error))
+        id = renderer_->AddTexture(*image);
+    else
+        Log::Write("texture \"" + file + "\": " + error);
+    textures_.emplace(file, id);  // a missing file is reported once
+    return id;
+}
+
+void ViewSystem::SaveF12() {
+    screenshotPending_ = false;
+    const std::string dir = options_.screenshotDir.empty() ? options_.dataDir : options_.screenshotDir;
+    char stamp[32];
+    const std::time_t now = std::time(nullptr);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
+    const std::string path = (std::filesystem::path(dir) / ("screenshot-" + std::string(stamp) + ".png")).string();
+    std::string error;
+    if (gfx::Screenshot::Save(path, window_->DrawableWidth(), window_->DrawableHeight(), error))
+        Log::Write("screenshot saved: " + path);
+    else
+        Log::Write("screenshot not saved: " + error);
+}
+
+bool ViewSystem::SaveScreenshot(const std::string& path, std::string& error) {
+    if (!IsOpen()) {
+        error = "no window: nothing was drawn";
+        return false;
+    }
+    if (framesDrawn_ == 0) {
+        error = "no frame drawn yet";
+        return false;
+    }
+    // The back buffer is undefined after the swap: draw the last frame again, unshown, and read it.
+    Render();
+    return gfx::Screenshot::Save(path, window_->DrawableWidth(), window_->DrawableHeight(), error);
+}
+
+void ViewSystem::SceneUnloading(Scene&) {
+    touches_.ReleaseAll();
+    heldByKey_.clear();
+    hud_ = {};
+    frame_.instances.clear();
+    particles_.Clear();
+}
+
+}  // namespace ms

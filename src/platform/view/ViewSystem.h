@@ -1,0 +1,120 @@
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/core/Engine.h"
+#include "platform/render/InputDevices.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/RenderFrame.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/UiRenderer.h"
+#include "platform/render/Window.h"
+#include "platform/view/DeviceMapper.h"
+#include "platform/view/FrameCollector.h"
+#include "platform/view/HudLayout.h"
+#include "platform/view/TouchRouter.h"
+
+namespace ms {
+
+class Button;
+class SdlAudioOutput;
+
+struct ViewOptions {
+    gfx::WindowOptions window;
+    std::string dataDir;        // sprites, textures and sounds named by assets are read from here
+    std::string screenshotDir;  // F12 saves here; empty means dataDir
+    std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    bool audio = true;          // try the sound device (the silent output stays when there is none)
+    bool keyHints = true;       // show buttons' keys on the HUD (desktop)
+};
+
+// The game's window on the engine: reads devices into the input layer and the HUD's widgets in the
+// Input phase, lays the HUD out after the game's updates, and draws the scene and HUD in the Draw
+// phase. A windowed run looks like
+//     ViewSystem view;
+//     if (!view.Open(options, error)) ... // no display: say so and stop, or run headless
+//     engine.AddSystem(&view);
+//     while (!view.WantsQuit()) engine.Frame(view.FrameSeconds());
+// Without Open it takes part in frames and does nothing.
+class ViewSystem : public EngineSystem {
+public:
+    ViewSystem();
+    ~ViewSystem() override;
+    ViewSystem(const ViewSystem&) = delete;
+    ViewSystem& operator=(const ViewSystem&) = delete;
+
+    // Opens the window, the drawing layers, the pads and (if asked) the sound device. False with
+    // the reason when there is no display or drawing cannot start; never waits on a display.
+    bool Open(const ViewOptions& options, std::string& error);
+    bool IsOpen() const { return window_ != nullptr; }
+
+    // Real seconds since the previous call (1/60 on the first); the engine clamps long frames.
+    double FrameSeconds();
+    // The window was closed, or RequestQuit was called.
+    bool WantsQuit() const { return quit_; }
+    void RequestQuit() { quit_ = true; }
+
+    // Saves the last frame drawn (scene and HUD) as a PNG. False with the reason when nothing was
+    // drawn yet or the file cannot be written.
+    bool SaveScreenshot(const std::string& path, std::string& error);
+
+    void Input() override;
+    void UpdateUi() override;
+    void Draw() override;
+    void SceneUnloading(Scene& old) override;
+
+    gfx::InputDevices& Devices() { return devices_; }
+    gfx::Window* GetWindow() const { return window_.get(); }
+    gfx::ParticleSystem& Particles() { return particles_; }
+    const HudLayout& Hud() const { return hud_; }
+    const gfx::RenderStats& SceneStats() const;
+    int HudDrawCalls() const;
+    int FramesDrawn() const { return framesDrawn_; }
+    SdlAudioOutput* Audio() const { return audio_.get(); }
+
+private:
+    void ReadDevices(Scene& scene);
+    static constexpr int kPadCodeBase = 100000;
+    void ButtonKeys();
+    void HoldButton(Button& button, int code);
+    void LetGoButton(int code);
+    void PadPanelButtons();
+    void WriteInput(const DeviceState& devices);
+    void ApplyScreenSettings();
+    void Render();
+    void DrawHud();
+    gfx::SpriteId SpriteFor(const Sprite* sprite);
+    gfx::TextureId TextureFor(const std::string& file);
+    void SaveF12();
+    float ScreenWidth() const;
+    float ScreenHeight() const;
+
+    ViewOptions options_;
+    std::unique_ptr<gfx::Window> window_;
+    std::unique_ptr<gfx::Renderer> renderer_;
+    std::unique_ptr<gfx::UiRenderer> ui_;
+    std::unique_ptr<SdlAudioOutput> audio_;
+    gfx::InputDevices devices_;
+    gfx::ParticleSystem particles_;
+    std::unique_ptr<FrameCollector> collector_;
+    gfx::RenderFrame frame_;
+    HudLayout hud_;
+    TouchRouter touches_;
+    std::map<const Sprite*, gfx::SpriteId> sprites_;
+    std::map<std::string, gfx::TextureId> textures_;
+    // Buttons held down by a key or pad button (its code; pad buttons count from kPadCodeBase).
+    std::vector<std::pair<ObjectId, int>> heldByKey_;
+    std::map<std::string, float> writtenAxes_;
+    std::map<std::string, bool> writtenButtons_;
+    std::optional<std::chrono::steady_clock::time_point> lastFrame_;
+    bool quit_ = false;
+    bool screenshotPending_ = false;
+    int framesDrawn_ = 0;
+    int lastCursor_ = -1, lastSleep_ = -1, lastRelative_ = -1;
+};
+
+}  // namespace ms

@@ -1,0 +1,24 @@
+#include "platform/view/ViewTypes.h"
+
+#include "platform/core/Bind.h"
+#include "platform/view/ButtonKey.h"
+#include "platform/view/Camera.h"
+#include "platform/view/InputButton.h"
+#include "platform/view/Joystick.h"
+#include "platform/view/Light.h"
+#include "platform/view/MeshRenderer.h"
+#include "platform/view/ParticleBurst.h"
+
+namespace ms {
+
+void RegisterViewTypes() {
+    RegisterComponent<MeshRenderer>();
+    RegisterComponent<Camera>();
+    RegisterComponent<Light>();
+    RegisterComponent<ParticleBurst>();
+    RegisterComponent<Joystick>();
+    RegisterComponent<InputButton>();
+    RegisterComponent<ButtonKey>();
+}
+
+}  // namespace ms

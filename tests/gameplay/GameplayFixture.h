@@ -1,0 +1,89 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Bind.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Input.h"
+#include "platform/core/Log.h"
+#include "platform/gameplay/AnimationSystem.h"
+#include "platform/gameplay/Animator.h"
+#include "platform/gameplay/GameplayTypes.h"
+#include "platform/gameplay/NavigationSystem.h"
+#include "platform/physicscomp/Physics.h"
+#include "platform/physicscomp/PhysicsSystem.h"
+#include "platform/scene/AnimatorControllerAsset.h"
+
+namespace ms::test {
+
+// A controller asset from inline JSON; fails the test on bad data.
+inline std::unique_ptr<AnimatorControllerAsset> MakeController(const std::string& name, const char* json) {
+    std::string error;
+    auto c = AnimatorController::Parse(nlohmann::json::parse(json), name + ".json", &error);
+    if (!c) ADD_FAILURE() << error;
+    return c ? std::make_unique<AnimatorControllerAsset>(name, std::move(c)) : nullptr;
+}
+
+// An engine at 60 frames per second with the gameplay systems (and physics) in its frame.
+struct GameplayFixture {
+    GameplayFixture() {
+        RegisterPhysicsTypes();
+        RegisterGameplayTypes();
+        Input::Reset();
+        Log::SetStderr(false);
+        engine.AddSystem(&physics);
+        engine.AddSystem(&animation);
+        engine.AddSystem(&navigation);
+        engine.NewScene("Test");
+    }
+    ~GameplayFixture() { Input::Reset(); }
+
+    Scene& scene() { return *engine.ActiveScene(); }
+    void Frames(int n, double dt = 1.0 / 60.0) {
+        for (int i = 0; i < n; ++i) engine.Frame(dt);
+    }
+    // Runs frames until `done` holds or `maxFrames` have passed; true when it held.
+    template <class F> bool FramesUntil(int maxFrames, F&& done) {
+        for (int i = 0; i < maxFrames; ++i) {
+            if (done()) return true;
+            engine.Frame(1.0 / 60.0);
+        }
+        return done();
+    }
+
+    // The engine goes last: scenes let go of components before the systems they joined.
+    PhysicsSystem physics;
+    AnimationSystem animation;
+    NavigationSystem navigation;
+    Engine engine{1};
+};
+
+// A fresh folder under the system temp folder, removed with everything in it at the end.
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "ms-gameplay-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+}  // namespace ms::test
