@@ -11,6 +11,7 @@
 #include "platform/core/Log.h"
 #include "platform/scenario/ValuePath.h"
 #include "platform/services/DataPaths.h"
+#include "platform/view/ViewSystem.h"
 
 namespace ms {
 
@@ -26,17 +27,32 @@ int App::Run() {
         return 2;
     }
     if (!options_.scenarios.empty()) return RunScenarios(gameData);
-    if (!options_.headless) {
-        // No window layer in this build yet: play headless rather than wait on a display.
-        std::fprintf(stderr, "mechshift: no window available; running headless\n");
-        return RunHeadless(gameData, true);
-    }
-    return RunHeadless(gameData, false);
+    if (options_.headless) return RunHeadless(gameData, false);
+    return RunWindowed(gameData);
 }
 
 int App::RunScenarios(const std::string& gameData) {
     ScenarioRunner runner(gameData);
     return runner.RunFiles(options_.scenarios, std::cout);
+}
+
+std::unique_ptr<GameSession> App::MakeSession(const std::string& gameData, std::uint32_t seed) {
+    SessionConfig config;
+    config.seed = seed;
+    config.dataDir = options_.dataDir.value_or(PrefsStore::DefaultDataDir());
+    config.gameData = gameData;
+    return std::make_unique<GameSession>(config);
+}
+
+bool App::StartSession(GameSession& session, bool fallback) {
+    const bool level = options_.level || fallback;
+    if (level) session.services().prefs.WriteInt("CurrentLevel", options_.level.value_or(1) - 1);
+    const std::string levelScene = "GamePlay";
+    const std::string* scene = level ? &levelScene : (options_.scene ? &*options_.scene : nullptr);
+    std::string error;
+    if (session.Start(scene, error)) return true;
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return false;
 }
 
 void App::PrintProgress(GameSession& session) {
@@ -49,43 +65,64 @@ void App::PrintProgress(GameSession& session) {
         std::snprintf(buf, sizeof buf, "%.1f", v.number);
         return std::string(buf);
     };
-    std::printf("t=%.0fs scene %s: time left %s, points %s, health %s, kills %s\n", session.engine().Clock().time(),
+    std::printf("t=%.0fs %s: time left %s, points %s, health %s, kills %s\n", session.engine().Clock().time(),
                 scene.name().c_str(), read("Timer.timeLeft").c_str(), read("UIManager.currentPoints").c_str(),
                 read("GameManager.playerHealth").c_str(), read("UIManager.killCount").c_str());
     std::fflush(stdout);
 }
 
-int App::RunHeadless(const std::string& gameData, bool fallback) {
-    SessionConfig config;
-    config.seed = options_.seed.value_or(1);
-    config.dataDir = options_.dataDir.value_or(PrefsStore::DefaultDataDir());
-    config.gameData = gameData;
-    GameSession session(config);
-    if (options_.level) session.services().prefs.WriteInt("CurrentLevel", *options_.level - 1);
-    const std::string levelScene = "GamePlay";
-    const std::string* scene = options_.level ? &levelScene : (options_.scene ? &*options_.scene : nullptr);
+void App::Finish(GameSession& session, long long frames, double wallSeconds, bool reportToStdout) {
+    const RunReport report = RunReport::Collect(session, frames, wallSeconds);
+    if (options_.report) report.Write(*options_.report);
+    else if (reportToStdout) report.Write("-");
+}
+
+int App::RunWindowed(const std::string& gameData) {
+    // Windowed runs draw a fresh game each time unless a seed is given.
+    const auto clockSeed = static_cast<std::uint32_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    auto session = MakeSession(gameData, options_.seed.value_or(clockSeed));
     std::string error;
-    if (!session.Start(scene, error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 2;
+    if (!session->OpenWindow(error)) {
+        std::fprintf(stderr, "mechshift: no display (%s); playing level 1 headless instead\n", error.c_str());
+        session.reset();
+        return RunHeadless(gameData, true);
     }
+    if (!StartSession(*session, false)) return 2;
+    ViewSystem& view = *session->view();
+    const auto wallStart = std::chrono::steady_clock::now();
+    double frameTime = 0;
+    long long frames = 0;
+    while (!view.WantsQuit() && (!options_.seconds || frameTime < *options_.seconds)) {
+        const double dt = view.FrameSeconds();
+        session->Frame(dt);
+        frameTime += dt;
+        ++frames;
+    }
+    if (options_.screenshot) {
+        if (!view.SaveScreenshot(*options_.screenshot, error)) std::fprintf(stderr, "mechshift: %s\n", error.c_str());
+    }
+    Finish(*session, frames, std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count(), false);
+    return 0;
+}
+
+int App::RunHeadless(const std::string& gameData, bool fallback) {
+    auto session = MakeSession(gameData, options_.seed.value_or(1));
+    if (!StartSession(*session, fallback)) return 2;
     // The run ends after `seconds` of frame time (frames x step), whatever the time scale.
-    const double seconds = options_.seconds.value_or(fallback ? 180.0 : INFINITY);
+    const double seconds = options_.seconds.value_or(fallback ? 300.0 : INFINITY);
     const long long frames = std::isinf(seconds) ? -1 : static_cast<long long>(std::ceil(seconds / options_.dt - 1e-9));
     const auto wallStart = std::chrono::steady_clock::now();
     double nextProgress = 10.0;
     long long done = 0;
     for (; frames < 0 || done < frames; ++done) {
-        session.Frame(options_.dt);
-        if (fallback && session.engine().Clock().time() >= nextProgress) {
-            PrintProgress(session);
+        session->Frame(options_.dt);
+        if (fallback && session->engine().Clock().time() >= nextProgress) {
+            PrintProgress(*session);
             nextProgress += 10.0;
         }
     }
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    const RunReport report = RunReport::Collect(session, done, wall);
-    if (options_.report) report.Write(*options_.report);
-    else if (fallback) report.Write("-");
+    Finish(*session, done, std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count(),
+           fallback);
     return 0;
 }
 

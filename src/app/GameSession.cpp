@@ -1,12 +1,21 @@
 #include "app/GameSession.h"
 
-#include "platform/core/Bind.h"
+#include <filesystem>
+
 #include "platform/audio/AudioTypes.h"
+#include "platform/core/Bind.h"
 #include "platform/core/Log.h"
+#include "platform/gameplay/AnimationSystem.h"
+#include "platform/gameplay/GameplayTypes.h"
+#include "platform/gameplay/NavigationSystem.h"
+#include "platform/physicscomp/Physics.h"
+#include "platform/physicscomp/PhysicsSystem.h"
 #include "platform/scene/AssetLibrary.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/scene/TemplateLibrary.h"
 #include "platform/ui/UiTypes.h"
+#include "platform/view/ViewSystem.h"
+#include "platform/view/ViewTypes.h"
 
 namespace ms {
 namespace {
@@ -20,6 +29,9 @@ void GameSession::RegisterAllTypes() {
     RegisterCoreTypes();
     RegisterUiTypes();
     RegisterAudioTypes();
+    RegisterPhysicsTypes();
+    RegisterGameplayTypes();
+    RegisterViewTypes();
 }
 
 GameSession::GameSession(const SessionConfig& config) : config_(config), engine_(config.seed) {
@@ -27,14 +39,37 @@ GameSession::GameSession(const SessionConfig& config) : config_(config), engine_
     Platform::Install(&services_);
     services_.prefs.Open(config_.dataDir);
     services_.analytics.Configure(config_.dataDir);
-    scenes_ = std::make_unique<SceneManager>(engine_, config_.gameData);  // joins the engine's frame itself
+    // Systems take part in the frame in the order they are added (see Engine::Frame for the phases).
+    physics_ = std::make_unique<PhysicsSystem>();
+    animation_ = std::make_unique<AnimationSystem>();
+    navigation_ = std::make_unique<NavigationSystem>();
+    navigation_->SetCacheDirectory(std::filesystem::path(config_.dataDir) / "navmesh");
+    engine_.AddSystem(physics_.get());
+    engine_.AddSystem(animation_.get());
+    engine_.AddSystem(navigation_.get());
+    scenes_ = std::make_unique<SceneManager>(engine_, config_.gameData);  // joins the frame itself
 }
 
 GameSession::~GameSession() {
-    // The scene goes before the services its components may use while shutting down.
+    // The scene goes first, while the systems and services its components use are still there.
     engine_.SetScene(std::make_unique<Scene>("Empty"));
     scenes_.reset();
+    for (EngineSystem* s : {static_cast<EngineSystem*>(view_.get()), static_cast<EngineSystem*>(navigation_.get()),
+                            static_cast<EngineSystem*>(animation_.get()), static_cast<EngineSystem*>(physics_.get())}) {
+        if (s) engine_.RemoveSystem(s);
+    }
     Platform::Install(nullptr);
+}
+
+bool GameSession::OpenWindow(std::string& error) {
+    auto view = std::make_unique<ViewSystem>();
+    ViewOptions options;
+    options.dataDir = config_.gameData;
+    options.screenshotDir = config_.dataDir;
+    if (!view->Open(options, error)) return false;
+    view_ = std::move(view);
+    engine_.AddSystem(view_.get());
+    return true;
 }
 
 bool GameSession::Start(const std::string* sceneName, std::string& error) {

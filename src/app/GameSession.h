@@ -9,22 +9,31 @@
 
 namespace ms {
 
+class AnimationSystem;
+class NavigationSystem;
+class PhysicsSystem;
 class SceneManager;
+class ViewSystem;
 
 struct SessionConfig {
     std::uint32_t seed = 1;
-    std::string dataDir;   // progress store and analytics file
+    std::string dataDir;   // progress store, analytics file, walkable-mesh cache, screenshots
     std::string gameData;  // the read-only game data folder (scenes, templates, assets)
 };
 
-// One running game: engine, platform services, scene manager and the game's types. The program makes
-// one per run; the scenario runner one per scenario.
+// One running game: engine, platform services, the engine's systems (scenes, physics, animation,
+// navigation and, in a window, the view) and the game's types. The program makes one per run; the
+// scenario runner one per scenario.
 class GameSession {
 public:
     explicit GameSession(const SessionConfig& config);
     ~GameSession();
     GameSession(const GameSession&) = delete;
     GameSession& operator=(const GameSession&) = delete;
+
+    // Opens the window (before Start). False with the reason when there is no display.
+    bool OpenWindow(std::string& error);
+    ViewSystem* view() { return view_.get(); }
 
     // Loads the game's shared data (assets, templates) and the first scene: by name, or build index 0.
     // False with `error` (one line naming the file and place) when the data cannot be loaded.
@@ -45,6 +54,10 @@ private:
     SessionConfig config_;
     PlatformServices services_;
     Engine engine_;
+    std::unique_ptr<PhysicsSystem> physics_;
+    std::unique_ptr<AnimationSystem> animation_;
+    std::unique_ptr<NavigationSystem> navigation_;
+    std::unique_ptr<ViewSystem> view_;
     std::unique_ptr<SceneManager> scenes_;
 };
 
