@@ -5,6 +5,7 @@
 #include "platform/audio/AudioTypes.h"
 #include "platform/core/Bind.h"
 #include "platform/core/Log.h"
+#include "platform/core/Template.h"
 #include "platform/gameplay/AnimationSystem.h"
 #include "platform/gameplay/GameplayTypes.h"
 #include "platform/gameplay/NavigationSystem.h"
@@ -20,8 +21,9 @@
 namespace ms {
 namespace {
 
-// Assets and templates are shared, read-only data: loaded once per program.
-bool gSharedDataLoaded = false;
+// Assets and templates are shared, read-only data: loaded once per program (again only when a session
+// names another data folder, as tests do).
+std::string gSharedDataDir;
 
 }  // namespace
 
@@ -75,10 +77,13 @@ bool GameSession::OpenWindow(std::string& error) {
 bool GameSession::Start(const std::string* sceneName, std::string& error) {
     std::string settingsError;
     if (!services_.settings.Load(config_.gameData + "/settings.json", &settingsError)) Log::Write(settingsError);
-    if (!gSharedDataLoaded) {
+    if (gSharedDataDir != config_.gameData) {
+        Templates::Clear();
+        Assets::Clear();
+        gSharedDataDir.clear();
         if (!AssetLibrary::LoadAll(config_.gameData, error)) return false;
         if (!TemplateLibrary::LoadAll(config_.gameData, error)) return false;
-        gSharedDataLoaded = true;
+        gSharedDataDir = config_.gameData;
     }
     const bool ok = sceneName ? scenes_->LoadScene(*sceneName) : scenes_->LoadScene(0);
     if (!ok) error = SceneManager::LastError();
