@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "app/MiniMapPanel.h"
 #include "platform/audio/AudioTypes.h"
 #include "platform/core/Bind.h"
 #include "platform/core/Log.h"
@@ -69,6 +70,7 @@ bool GameSession::OpenWindow(std::string& error) {
     options.dataDir = config_.gameData;
     options.screenshotDir = config_.dataDir;
     if (!view->Open(options, error)) return false;
+    InstallMiniMapPanel();
     view_ = std::move(view);
     engine_.AddSystem(view_.get());
     return true;
