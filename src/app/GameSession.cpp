@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "app/MiniMapPanel.h"
+#include "game/GameTypes.h"
 #include "platform/audio/AudioTypes.h"
 #include "platform/core/Bind.h"
 #include "platform/core/Log.h"
@@ -35,6 +36,7 @@ void GameSession::RegisterAllTypes() {
     RegisterPhysicsTypes();
     RegisterGameplayTypes();
     RegisterViewTypes();
+    RegisterGameTypes();
 }
 
 GameSession::GameSession(const SessionConfig& config) : config_(config), engine_(config.seed) {

@@ -1,0 +1,40 @@
+#include "game/GameTypes.h"
+
+#include "enemies/EnemyFireGroundedRobot.h"
+#include "enemies/EnemyRobotMover.h"
+#include "enemies/EnemyRobotShooter.h"
+#include "enemies/MuscleCarHealthFunctionality.h"
+#include "enemies/RobotEnemyGorvanHealthFunctionality.h"
+#include "level/GameManager.h"
+#include "level/LevelStats.h"
+#include "level/SpawnLocation.h"
+#include "level/Timer.h"
+#include "platform/audio/AudioTypes.h"
+#include "platform/core/Bind.h"
+#include "platform/gameplay/GameplayTypes.h"
+#include "platform/physicscomp/Physics.h"
+#include "platform/ui/UiTypes.h"
+#include "ui/UIManager.h"
+
+namespace ms {
+
+void RegisterGameTypes() {
+    RegisterCoreTypes();
+    RegisterUiTypes();
+    RegisterAudioTypes();
+    RegisterPhysicsTypes();
+    RegisterGameplayTypes();
+
+    RegisterComponent<GameManager>();
+    RegisterComponent<LevelStats>();
+    RegisterComponent<SpawnLocation>();
+    RegisterComponent<Timer>();
+    RegisterComponent<UIManager>();
+    RegisterComponent<MuscleCarHealthFunctionality>();
+    RegisterComponent<RobotEnemyGorvanHealthFunctionality>();
+    RegisterComponent<EnemyFireGroundedRobot>();
+    RegisterComponent<EnemyRobotShooter>();
+    RegisterComponent<EnemyRobotMover>();
+}
+
+}  // namespace ms

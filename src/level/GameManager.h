@@ -1,0 +1,95 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/core/AssetTypes.h"
+#include "platform/core/Component.h"
+#include "platform/core/Object.h"
+#include "platform/core/Sequence.h"
+#include "platform/core/Template.h"
+
+namespace ms {
+
+class AudioSource;
+class Image;
+class LevelStats;
+class MiniMap;
+class Slider;
+class Timer;
+
+// One run of one level in the gameplay scene: set-up, intro, start, enemy spawning and replacement,
+// and the player's health and defeat. Other components reach it through `instance`.
+class GameManager : public Component {
+    MS_COMPONENT(GameManager, Component)
+public:
+    static void Bind(TypeBuilder<GameManager>& t);
+
+    // The scene's level run; reads as missing once its object is gone.
+    static Ref<GameManager> instance;
+
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+    // Level set-up and start.
+    void SetLevelData();
+    void StartAnim();
+    Sequence LevelAnims();
+    void StartLevel();
+    void StartTimer();
+    void DisappearStartingBox();
+    void DisableUnlockAnim();
+
+    // Enemy spawning.
+    void SpawnEnemy();
+    bool CheckSpawnRand(int randspawn) const;
+    void SpawnEnemyOnce(int spawnValue);
+
+    // Player health.
+    void ReducePlayerHealth(float damage);
+    void StopWarning();
+
+    Ref<Image> warning;
+    Ref<GameObject> robotPlayer;
+    Ref<GameObject> crocPlayer;
+    Ref<GameObject> bikePlayer;
+    Ref<GameObject> transformAnim;
+    TemplateRef blast;
+    Ref<GameObject> Levels;
+    Ref<GameObject> activeLevel;
+    Ref<GameObject> activePlayer;
+    Ref<GameObject> playerPosition;
+    Ref<LevelStats> levelStats;
+    int totalXP = 0;
+    Ref<Slider> HealthSlider;
+    bool gameOver = false;
+    bool deadOnce = true;
+    bool isTransforming = false;
+    int player_num = 0;
+    int levelNo = 0;
+    float playerHealth = 100.0f;
+    float targetTime = 0.0f;
+    std::vector<int> randomPoints;
+    int alwaysActiveEnemies = 0;
+    int enemyCounter = 0;
+    int randomEnemy = 0;
+    Ref<Transform> spawnPoints;
+    std::vector<Ref<Transform>> spawnedEnemy;
+    std::vector<TemplateRef> enemies;
+    Ref<Timer> timerRef;
+    Ref<GameObject> miniMap;
+    Ref<MiniMap> miniMapControl;
+    std::vector<AssetRef<AudioClip>> transformAudio;
+    std::vector<AssetRef<AudioClip>> transformAudio1;
+    Ref<AudioSource> myAudio;
+    Ref<GameObject> BikeCamera;
+    bool spawnOnce = true;
+    int spawnCounter = 0;
+    Ref<GameObject> transformAnim1;
+
+private:
+    // Places one copy of enemy kind `kind` at spawn point `point` and gives it that index.
+    GameObject& PlaceEnemy(int kind, const Transform& point);
+};
+
+}  // namespace ms
