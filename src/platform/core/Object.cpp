@@ -17,9 +17,11 @@ struct ObjectTable {
     std::size_t live = 0;
 };
 
+// Never destroyed: objects held by other statics (the loaded templates) are removed at exit after
+// a function-local table would already be gone.
 ObjectTable& Table() {
-    static ObjectTable table;
-    return table;
+    static ObjectTable* table = new ObjectTable;
+    return *table;
 }
 
 }  // namespace
