@@ -1,5 +1,11 @@
 #include "game/GameTypes.h"
 
+#include "combat/CombatDamage.h"
+#include "combat/Destroy.h"
+#include "combat/EnemyBulletMover.h"
+#include "combat/EnemyMissileMover.h"
+#include "combat/MissileMover.h"
+#include "combat/PlayerBulletMover.h"
 #include "enemies/EnemyFireGroundedRobot.h"
 #include "enemies/EnemyRobotMover.h"
 #include "enemies/EnemyRobotShooter.h"
@@ -14,6 +20,9 @@
 #include "platform/gameplay/GameplayTypes.h"
 #include "platform/physicscomp/Physics.h"
 #include "platform/ui/UiTypes.h"
+#include "player/CameraRot.h"
+#include "player/PlayerShootingControls.h"
+#include "player/ShakeObject.h"
 #include "ui/UIManager.h"
 
 namespace ms {
@@ -35,6 +44,15 @@ void RegisterGameTypes() {
     RegisterComponent<EnemyFireGroundedRobot>();
     RegisterComponent<EnemyRobotShooter>();
     RegisterComponent<EnemyRobotMover>();
+    RegisterComponent<PlayerShootingControls>();
+    RegisterComponent<ShakeObject>();
+    RegisterComponent<CameraRot>();
+    RegisterComponent<PlayerBulletMover>();
+    RegisterComponent<MissileMover>();
+    RegisterComponent<CombatDamage>();
+    RegisterComponent<combat::Destroy>();
+    RegisterComponent<EnemyBulletMover>();
+    RegisterComponent<EnemyMissileMover>();
 }
 
 }  // namespace ms

@@ -37,18 +37,14 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
+#include "player/PlayerShootingControls.h"
 #include "ui/UIManager.h"
 
 namespace ms::leveltest {
 
 constexpr double kFrame = 1.0 / 60.0;
 
-// Stand-ins for the form controllers and the car gun, which the level code finds by type name.
-class PlayerShootingControls : public Component {
-    MS_COMPONENT(PlayerShootingControls, Component)
-public:
-    static void Bind(TypeBuilder<PlayerShootingControls>&) {}
-};
+// Stand-ins for the other form controllers and the car gun, which the level code finds by type name.
 class TigerController : public Component {
     MS_COMPONENT(TigerController, Component)
 public:
@@ -133,7 +129,6 @@ public:
     explicit LevelRun(const RunSetup& setup = {}) : engine(setup.seed) {
         Log::SetStderr(false);
         RegisterGameTypes();
-        RegisterComponent<PlayerShootingControls>();
         RegisterComponent<TigerController>();
         RegisterComponent<CarShooter>();
         services.prefs.Open(dir.Path());

@@ -1,0 +1,31 @@
+#include "combat/PlayerBulletMover.h"
+
+#include "combat/HitRouting.h"
+#include "platform/core/Bind.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+
+namespace ms {
+
+void PlayerBulletMover::Bind(TypeBuilder<PlayerBulletMover>& t) {
+    t.Field("Lifetime", &PlayerBulletMover::Lifetime)
+     .Field("Speed", &PlayerBulletMover::Speed)
+     .Field("damage", &PlayerBulletMover::damage);
+}
+
+void PlayerBulletMover::Start() { LaunchProjectile(*this, static_cast<float>(Lifetime), Speed); }
+
+void PlayerBulletMover::OnCollisionEnter(const Contact& contact) {
+    // A bullet already on its way out acts no more: touching two things in one step is one hit.
+    if (gameObject().IsPendingRemoval()) return;
+    const GameObject& hit = *contact.hitObject;
+    Log::Write(hit.name());
+    if (hit.CompareTag("Enemy")) {
+        DamageEnemy(hit, damage);
+    } else if (hit.CompareTag("TrafficCar")) {
+        DamageCar(hit, damage, false);
+    }
+    ::ms::Destroy(&gameObject());
+}
+
+}  // namespace ms
