@@ -46,6 +46,24 @@ TEST_F(NavCrowdTest, WalksAroundTheBoxToTheDestination) {
     EXPECT_GT(t, initial / 3.5f);  // never faster than its top speed
 }
 
+// Far from the end the distance is not walked along the corridor on every read; it must still
+// follow the path as the agent rounds the corners of the box.
+TEST_F(NavCrowdTest, RemainingDistanceFollowsThePathAroundCorners) {
+    const AgentId id = crowd.AddAgent({-12, 0, 3}, {});
+    const Vec3 target{12, 0, -3};
+    ASSERT_TRUE(crowd.SetDestination(id, target));
+    int checked = 0;
+    for (int frame = 0; frame < 600 && crowd.HasPath(id); ++frame) {
+        crowd.Update(kDt);
+        const Vec3 at = crowd.Position(id);
+        const NavPath fresh = test::FloorMesh().FindPath(at, target);
+        if (!fresh.complete || fresh.Length() < 3.0f) continue;
+        EXPECT_NEAR(crowd.RemainingDistance(id), fresh.Length(), 0.25f) << "at " << at.x << ", " << at.z;
+        ++checked;
+    }
+    EXPECT_GT(checked, 100);
+}
+
 TEST_F(NavCrowdTest, StopsWithinStoppingDistance) {
     for (const float stopping : {0.5f, 2.0f, 5.0f}) {
         AgentParams params;

@@ -160,6 +160,60 @@ TEST_F(Bodies, ColliderEditsTakeEffectAtTheNextStep) {
     EXPECT_GT(LogOf(ball).Count("TriggerEnter"), 0);
 }
 
+// Static colliders skip their sync while nothing above them changed; every kind of change to the
+// object or its parents must still reach the world.
+struct StaticMove {
+    const char* name;
+    void (*apply)(GameObject& wall, GameObject& parent, GameObject& other);
+    Vec3 top;  // middle of the box's top face afterwards
+};
+
+void PrintTo(const StaticMove& m, std::ostream* os) { *os << m.name; }
+
+class StaticMoves : public PhysicsFixture, public ::testing::WithParamInterface<StaticMove> {};
+
+TEST_P(StaticMoves, ReachTheWorldAtTheNextStep) {
+    GameObject* parent = Make("Parent", {0, 0, 0});
+    GameObject* other = Make("Other", {-6, 0, 0});
+    GameObject* wall = Make("Wall", {0, 0, 0}, parent);
+    Add<BoxCollider>(wall);  // unit box, top at y = 0.5
+    Steps(2);
+    GetParam().apply(*wall, *parent, *other);
+    Steps(1);
+    const Vec3 top = GetParam().top;
+    ColliderHit hit;
+    ASSERT_TRUE(Physics::Raycast({top.x, 10, top.z}, {0, -1, 0}, 20, &hit));
+    EXPECT_NEAR(hit.point.y, top.y, 1e-3f);
+    EXPECT_FALSE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, 20, &hit)) << "still at the old place";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, StaticMoves,
+    ::testing::Values(
+        StaticMove{"Object", [](GameObject& w, GameObject&, GameObject&) { w.transform().SetLocalPosition({4, 0, 0}); },
+                   {4, 0.5f, 0}},
+        StaticMove{"Parent", [](GameObject&, GameObject& p, GameObject&) { p.transform().SetPosition({0, 1, 4}); },
+                   {0, 1.5f, 4}},
+        StaticMove{"ParentTurned",
+                   [](GameObject& w, GameObject& p, GameObject&) {
+                       w.transform().SetLocalPosition({3, 0, 0});
+                       p.transform().SetEulerAngles({0, 90, 0});  // +X turns to -Z
+                   },
+                   {0, 0.5f, -3}},
+        StaticMove{"ParentScaled",
+                   [](GameObject& w, GameObject& p, GameObject&) {
+                       w.transform().SetLocalPosition({2, 0, 0});
+                       p.transform().SetLocalScale({2, 2, 2});
+                   },
+                   {4, 1.0f, 0}},
+        StaticMove{"Reparented",
+                   [](GameObject& w, GameObject&, GameObject& o) { w.transform().SetParent(&o.transform(), false); },
+                   {-6, 0.5f, 0}},
+        StaticMove{"RootGainsAParent",
+                   [](GameObject&, GameObject& p, GameObject& o) { p.transform().SetParent(&o.transform(), false); },
+                   {-6, 0.5f, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Bodies, FrozenAxesAndForces) {
     GameObject* box = Make("Box", {0, 5, 0});
     auto* body = Add<Rigidbody>(box);

@@ -15,9 +15,13 @@ constexpr int kMaxSlots = 0xfffe;
 constexpr int kMaxCorners = 258;  // a full corridor of 256 polygons plus its two ends
 // Agents count as arrived this close to the destination even with a zero stopping distance.
 constexpr float kArriveTolerance = 0.05f;
+constexpr float kBrakeSlack = 0.02f;
 // Below this speed an agent keeps its facing: the velocity direction is noise.
 constexpr float kTurnMinSpeed = 0.05f;
-constexpr unsigned char kAvoidanceQuality = 2;
+// Enemies in this game are spread out, so a coarse sampling steers well enough and the finer ones
+// cost several times more per agent and step. The coarsest (0) can leave an agent dithering short
+// of a destination beside a wall.
+constexpr unsigned char kAvoidanceQuality = 1;
 
 bool Finite(float v) { return std::isfinite(v); }
 bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
@@ -48,7 +52,7 @@ NavCrowd::NavCrowd(const NavMesh& mesh, int maxAgents, float maxAgentRadius)
     slots_.resize(static_cast<std::size_t>(capacity));
     corners_.resize(kMaxCorners * 3);
 
-    // Four avoidance qualities, as sample counts; agents use a middle one.
+    // Four avoidance qualities, as sample counts; agents use a coarse one.
     dtObstacleAvoidanceParams avoidance = *crowd_->getObstacleAvoidanceParams(0);
     const unsigned char divs[4] = {5, 5, 7, 7};
     const unsigned char rings[4] = {2, 2, 2, 3};
@@ -250,10 +254,11 @@ bool NavCrowd::SetFacing(AgentId id, float yawDegrees) {
     return true;
 }
 
-float NavCrowd::PathDistance(const dtCrowdAgent& agent) const {
+float NavCrowd::PathDistance(const dtCrowdAgent& agent, int* cornerCount) const {
     const dtPathCorridor& corridor = agent.corridor;
     const Vec3 pos = ToVec(agent.npos);
     const Vec3 target = ToVec(corridor.getTarget());
+    if (cornerCount) *cornerCount = 0;
     if (corridor.getPathCount() == 0) return Distance(pos, target);
     int count = 0;
     const dtStatus status =
@@ -261,10 +266,35 @@ float NavCrowd::PathDistance(const dtCrowdAgent& agent) const {
                                                     corridor.getPathCount(), corners_.data(), nullptr, nullptr,
                                                     &count, kMaxCorners);
     if (dtStatusFailed(status) || count == 0) return Distance(pos, target);
+    if (cornerCount) *cornerCount = count;
     float total = Distance(pos, ToVec(corners_.data()));
     for (int i = 1; i < count; ++i) total += Distance(ToVec(&corners_[(i - 1) * 3]), ToVec(&corners_[i * 3]));
     // A truncated straight path still has the rest of the way to go.
     return total + Distance(ToVec(&corners_[(count - 1) * 3]), target);
+}
+
+float NavCrowd::FarPathDistance(const AgentSlot& s, const dtCrowdAgent& agent) const {
+    // The crowd's first steering corner is the first corner of the straight path from the agent;
+    // while it and the path's end stay the same, so does the way beyond it.
+    const Vec3 pos = ToVec(agent.npos);
+    const Vec3 target = ToVec(agent.corridor.getTarget());
+    const dtPolyRef last = agent.corridor.getLastPoly();
+    if (s.tailKnown && agent.ncorners > 0 && ToVec(agent.cornerVerts) == s.tailCorner && s.tailTarget == target &&
+        s.tailLastPoly == last) {
+        return Distance(pos, s.tailCorner) + s.tailLength;
+    }
+    int count = 0;
+    const float whole = PathDistance(agent, &count);
+    // The straight path starts at the agent itself; its second point is the first corner.
+    s.tailKnown = count > 1;
+    if (s.tailKnown) {
+        s.tailCorner = ToVec(&corners_[3]);
+        s.tailTarget = target;
+        s.tailLastPoly = last;
+        const Vec3 start = ToVec(corners_.data());
+        s.tailLength = std::max(0.0f, whole - Distance(pos, start) - Distance(start, s.tailCorner));
+    }
+    return whole;
 }
 
 void NavCrowd::Arrive(int slot) {
@@ -322,8 +352,9 @@ void NavCrowd::Update(float dt) {
             Arrive(i);
             continue;
         }
-        // Brake so the speed reaches zero where the stopping distance begins.
-        const float brake = std::sqrt(2.0f * s.params.acceleration * (s.remaining - stopAt));
+        // Brake so the speed would reach zero just inside the stopping distance: aiming at its edge
+        // exactly, the agent creeps towards it ever slower and may never cross it.
+        const float brake = std::sqrt(2.0f * s.params.acceleration * (s.remaining - stopAt + kBrakeSlack));
         agent->params.maxSpeed = std::min(s.params.speed, brake);
     }
 }
@@ -361,7 +392,7 @@ void NavCrowd::Refresh(int slot) const {
     const AgentSlot& s = slots_[static_cast<std::size_t>(slot)];
     const dtCrowdAgent* agent = crowd_->getAgent(slot);
     if (s.remainingStale && agent->targetState == DT_CROWDAGENT_TARGET_VALID) {
-        s.remaining = PathDistance(*agent);
+        s.remaining = FarPathDistance(s, *agent);
     }
     s.remainingStale = false;
 }

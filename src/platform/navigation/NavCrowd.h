@@ -84,6 +84,13 @@ private:
         // The corridor walk is only worth doing near the end; elsewhere it waits for a caller.
         mutable float remaining = 0;
         mutable bool remainingStale = false;
+        // Far from the end the path beyond the next corner rarely changes: its length is kept,
+        // keyed by that corner and the path's end, so a read costs one distance.
+        mutable bool tailKnown = false;
+        mutable Vec3 tailCorner;
+        mutable Vec3 tailTarget;
+        mutable dtPolyRef tailLastPoly = 0;
+        mutable float tailLength = 0;
     };
 
     int Slot(AgentId id) const;
@@ -92,7 +99,9 @@ private:
     dtCrowdAgentParams DetourParams(const AgentParams& p) const;
     void Request(int slot);
     void Arrive(int slot);
-    float PathDistance(const dtCrowdAgent& agent) const;
+    // Along the straight path; `cornerCount` (if given) gets the number of its points in corners_.
+    float PathDistance(const dtCrowdAgent& agent, int* cornerCount = nullptr) const;
+    float FarPathDistance(const AgentSlot& slot, const dtCrowdAgent& agent) const;
     void Refresh(int slot) const;
     void Turn(AgentSlot& slot, const dtCrowdAgent& agent, float dt) const;
 

@@ -73,6 +73,31 @@ Pose Collider::FramePose(const Rigidbody* body) const {
     return {Scale(top.lossyScale(), point), rotation};
 }
 
+void Collider::TakeChain() {
+    chain_.length = -1;
+    if (applied_.riding) return;
+    int n = 0;
+    for (const Transform* t = &transform(); t; t = t->parent()) {
+        if (n == kChainDepth) return;
+        chain_.links[static_cast<std::size_t>(n++)] = {t, t->localPosition(), t->localRotation(), t->localScale()};
+    }
+    chain_.length = n;
+    chain_.center = center;
+}
+
+bool Collider::ChainHolds() const {
+    if (chain_.length < 0 || !(center == chain_.center)) return false;
+    const Transform* t = &transform();
+    for (int i = 0; i < chain_.length; ++i, t = t->parent()) {
+        const ChainLink& link = chain_.links[static_cast<std::size_t>(i)];
+        if (t != link.transform || !(t->localPosition() == link.position) || !(t->localRotation() == link.rotation) ||
+            !(t->localScale() == link.scale)) {
+            return false;
+        }
+    }
+    return t == nullptr;  // and no new parent above the old root
+}
+
 void Collider::JoinWorld(PhysicsScene& scene) {
     Rigidbody* body = CanRide() ? FindBody() : nullptr;
     if (!CanRide() && !warnedRide_ && FindBody()) {
@@ -88,6 +113,7 @@ void Collider::JoinWorld(PhysicsScene& scene) {
     applied_.riding = body != nullptr;
     body_ = body;
     id_ = {};
+    TakeChain();
 
     std::optional<ShapeDesc> shape = MakeShape(scale);
     if (!shape) return;  // tried again when the fields change
@@ -128,6 +154,10 @@ void Collider::Reattach() {
 }
 
 void Collider::Sync(PhysicsScene& scene) {
+    if (id_.IsValid() && !applied_.riding && ChainHolds() && Key() == applied_.key && isTrigger == applied_.trigger &&
+        LayerBits() == applied_.layers) {
+        return;
+    }
     const Vec3 scale = Abs(transform().lossyScale());
     const ShapeKey key = Key();
     if (!id_.IsValid()) {
@@ -169,6 +199,7 @@ void Collider::Sync(PhysicsScene& scene) {
         applied_.pose = pose;
         world.SetColliderPose(id_, pose);
     }
+    TakeChain();
 }
 
 }  // namespace ms

@@ -80,15 +80,34 @@ private:
         bool riding = false;
     };
 
+    // The local values of the transforms from the object up to the root as of the last sync. A
+    // static collider's frame and scale follow from them alone, so while they hold (the common
+    // case for level geometry) its sync needs no world pose.
+    struct ChainLink {
+        const Transform* transform = nullptr;
+        Vec3 position;
+        Quat rotation;
+        Vec3 scale;
+    };
+    static constexpr int kChainDepth = 4;
+    struct Chain {
+        std::array<ChainLink, kChainDepth> links{};
+        int length = -1;  // -1: not taken or deeper than kChainDepth
+        Vec3 center;
+    };
+
     Rigidbody* FindBody() const;
     // The collider frame: world pose, or the pose relative to the body's object when riding.
     Pose FramePose(const Rigidbody* body) const;
     void Reattach();
+    void TakeChain();
+    bool ChainHolds() const;
 
     PhysicsScene* scene_ = nullptr;
     std::size_t slot_ = 0;
     Ref<Rigidbody> body_;
     Applied applied_;
+    Chain chain_;
     int badLayer_ = -1;
     bool warnedRide_ = false;
 };

@@ -1,0 +1,330 @@
+// Cost of one fixed step of a city level as the engine runs it, against the same bodies in a bare
+// Bullet world. The city: a ground box, 250 static buildings on a grid, 50 bodies in the streets
+// (10 kinematic ones moved by code every step, 20 balls pushed around so they roll into walls, 20
+// capsules dropped again and again) and 30 navmesh agents walking to far corners of the city.
+//
+// Engine step: PhysicsSystem::PhysicsStep (pose sync, Bullet, contact dispatch to hook components)
+// plus the navigation system's agent update. Bare step: btDiscreteDynamicsWorld::stepSimulation.
+// Both run in the same loop, alternating which goes first, so machine noise hits them alike.
+// Target: engine / bare <= 1.3.
+
+#include <benchmark/benchmark.h>
+
+#include <btBulletDynamicsCommon.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/core/Bind.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/gameplay/GameplayTypes.h"
+#include "platform/gameplay/NavMeshAgent.h"
+#include "platform/gameplay/NavigationSystem.h"
+#include "platform/physicscomp/BoxCollider.h"
+#include "platform/physicscomp/CapsuleCollider.h"
+#include "platform/physicscomp/Physics.h"
+#include "platform/physicscomp/PhysicsSystem.h"
+#include "platform/physicscomp/Rigidbody.h"
+#include "platform/physicscomp/SphereCollider.h"
+
+namespace ms {
+namespace {
+
+constexpr float kStep = 0.02f;
+constexpr int kBuildings = 250;
+constexpr int kGrid = 16;  // buildings per row
+constexpr float kBlock = 8.0f;
+constexpr float kGround = 140.0f;
+constexpr int kKinematic = 10;
+constexpr int kRolling = 20;
+constexpr int kFalling = 20;
+constexpr int kAgents = 30;
+constexpr int kDropEvery = 5;  // steps between two capsule drops (each capsule every 100 steps)
+constexpr float kDropHeight = 5.0f;
+constexpr float kRadius = 0.5f;
+constexpr float kCapsuleHeight = 2.0f;
+constexpr float kAngularDrag = 0.05f;  // the Rigidbody default, as damping below
+
+// Counts the contact callbacks it gets, so the dispatch has real receivers.
+class ContactCounter : public Component {
+    MS_COMPONENT(ContactCounter, Component)
+public:
+    static void Bind(TypeBuilder<ContactCounter>&) {}
+    void OnCollisionEnter(const Contact&) override { ++count; }
+    void OnCollisionStay(const Contact&) override { ++count; }
+    void OnCollisionExit(const Contact&) override { ++count; }
+    long count = 0;
+};
+
+struct Box {
+    Vec3 center, size;
+};
+
+// Street crossings lie between the buildings, on multiples of the block size.
+Vec3 Crossing(int i, float y) {
+    const int n = kGrid - 1;
+    return {(float(i % n) - 7.0f) * kBlock, y, (float((i / n) % n) - 7.0f) * kBlock};
+}
+
+std::vector<Box> Buildings() {
+    std::vector<Box> out;
+    for (int i = 0; i < kBuildings; ++i) {
+        const int gx = i % kGrid, gz = i / kGrid;
+        const float h = 4.0f + float((i * 7) % 13);
+        out.push_back({{(float(gx) - 7.5f) * kBlock, h * 0.5f, (float(gz) - 7.5f) * kBlock}, {5, h, 5}});
+    }
+    return out;
+}
+
+// Where the bodies start: spread over the crossings, away from each other.
+Vec3 KinematicStart(int i) { return Crossing(i * 17 + 3, 1.0f); }
+Vec3 RollingStart(int i) { return Crossing(i * 11 + 5, kRadius); }
+Vec3 FallingStart(int i) { return Crossing(i * 13 + 1, kDropHeight + float(i % 4)); }
+// A kinematic body drives a small loop around its crossing.
+Vec3 KinematicAt(int i, int step) {
+    const float a = 0.04f * float(step) + float(i);
+    return KinematicStart(i) + Vec3{1.2f * std::cos(a), 0.0f, 1.2f * std::sin(a)};
+}
+Vec3 PushAt(int i, int step) {
+    const float a = 0.01f * float(step) + 0.7f * float(i);
+    return {std::cos(a) * 4.0f, 0.0f, std::sin(a) * 4.0f};
+}
+// The capsule dropped at this step (or -1), every kDropEvery steps in turn.
+int DropAt(int step) { return step % kDropEvery == 0 ? (step / kDropEvery) % kFalling : -1; }
+
+// A fixed sequence of far crossings, the same on every run.
+class Destinations {
+public:
+    Vec3 Next() {
+        state_ = state_ * 1664525u + 1013904223u;
+        return Crossing(int(state_ >> 8) % ((kGrid - 1) * (kGrid - 1)), 0.0f);
+    }
+
+private:
+    std::uint32_t state_ = 12345u;
+};
+
+struct EngineCity {
+    // The engine goes last: scenes let go of components before the systems they joined.
+    PhysicsSystem physics;
+    NavigationSystem navigation;
+    Engine engine{1};
+    std::vector<Transform*> kinematic;
+    std::vector<Rigidbody*> rolling;
+    std::vector<Transform*> falling;
+    std::vector<NavMeshAgent*> agents;
+    Destinations destinations;
+    int step = 0;
+    long arrivals = 0;
+
+    EngineCity() {
+        RegisterPhysicsTypes();
+        RegisterGameplayTypes();
+        RegisterComponent<ContactCounter>();
+        engine.AddSystem(&physics);
+        engine.AddSystem(&navigation);
+
+        // Built first and then switched to, as a level load does: the navmesh is made before the
+        // objects wake.
+        auto scene = std::make_unique<Scene>("city");
+        scene->BeginBuild();
+        GameObject* ground = scene->CreateObject("Ground");
+        ground->transform().SetPosition({0, -0.5f, 0});
+        ground->AddComponent<BoxCollider>()->size = {kGround, 1, kGround};
+        for (const Box& b : Buildings()) {
+            GameObject* o = scene->CreateObject("Building");
+            o->transform().SetPosition(b.center);
+            o->AddComponent<BoxCollider>()->size = b.size;
+        }
+        for (int i = 0; i < kKinematic; ++i) {
+            GameObject* o = scene->CreateObject("Patrol");
+            o->transform().SetPosition(KinematicStart(i));
+            o->AddComponent<Rigidbody>()->isKinematic = true;
+            o->AddComponent<SphereCollider>();
+            o->AddComponent<ContactCounter>();
+            kinematic.push_back(&o->transform());
+        }
+        for (int i = 0; i < kRolling; ++i) {
+            GameObject* o = scene->CreateObject("Ball");
+            o->transform().SetPosition(RollingStart(i));
+            rolling.push_back(o->AddComponent<Rigidbody>());
+            o->AddComponent<SphereCollider>();
+            o->AddComponent<ContactCounter>();
+        }
+        for (int i = 0; i < kFalling; ++i) {
+            GameObject* o = scene->CreateObject("Crate");
+            o->transform().SetPosition(FallingStart(i));
+            o->AddComponent<Rigidbody>();
+            o->AddComponent<CapsuleCollider>();  // radius 0.5, height 2, upright
+            o->AddComponent<ContactCounter>();
+            falling.push_back(&o->transform());
+        }
+        for (int i = 0; i < kAgents; ++i) {
+            GameObject* o = scene->CreateObject("Walker");
+            o->transform().SetPosition(Crossing(i * 7 + 2, 0.0f));
+            agents.push_back(o->AddComponent<NavMeshAgent>());
+        }
+        engine.SetScene(std::move(scene));
+        for (NavMeshAgent* a : agents) a->SetDestination(destinations.Next());
+    }
+
+    bool Ready() const {
+        if (!navigation.Mesh()) return false;
+        for (const NavMeshAgent* a : agents) {
+            if (!a->isOnNavMesh) return false;
+        }
+        return true;
+    }
+
+    void Step() {
+        for (int i = 0; i < kKinematic; ++i) kinematic[std::size_t(i)]->SetPosition(KinematicAt(i, step));
+        for (int i = 0; i < kRolling; ++i) rolling[std::size_t(i)]->AddForce(PushAt(i, step));
+        if (const int d = DropAt(step); d >= 0) falling[std::size_t(d)]->SetPosition(FallingStart(d));
+        physics.PhysicsStep(kStep);
+        navigation.Animate(kStep);
+        for (NavMeshAgent* a : agents) {
+            if (!a->hasPath) {
+                a->SetDestination(destinations.Next());
+                ++arrivals;
+            }
+        }
+        ++step;
+    }
+
+    long Contacts() const {
+        long n = 0;
+        for (const auto& o : engine.ActiveScene()->Objects()) {
+            if (const auto* c = o->GetComponent<ContactCounter>()) n += c->count;
+        }
+        return n;
+    }
+};
+
+// The same bodies made with Bullet's own API, set up the way Bullet's examples do.
+struct BareCity {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    std::vector<std::unique_ptr<btCollisionShape>> shapes;
+    std::vector<std::unique_ptr<btRigidBody>> bodies;
+    std::vector<btRigidBody*> kinematic, rolling, falling;
+    int step = 0;
+
+    BareCity() {
+        world.setGravity({0, -9.81f, 0});
+        AddStatic({{0, -0.5f, 0}, {kGround, 1, kGround}});
+        for (const Box& b : Buildings()) AddStatic(b);
+        btCollisionShape* sphere = Keep(std::make_unique<btSphereShape>(kRadius));
+        btCollisionShape* capsule = Keep(std::make_unique<btCapsuleShape>(kRadius, kCapsuleHeight - 2 * kRadius));
+        for (int i = 0; i < kKinematic; ++i) {
+            btRigidBody* b = AddBody(sphere, 0.0f, KinematicStart(i));
+            b->setCollisionFlags(b->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+            b->setActivationState(DISABLE_DEACTIVATION);
+            kinematic.push_back(b);
+        }
+        for (int i = 0; i < kRolling; ++i) rolling.push_back(AddBody(sphere, 1.0f, RollingStart(i)));
+        for (int i = 0; i < kFalling; ++i) falling.push_back(AddBody(capsule, 1.0f, FallingStart(i)));
+    }
+
+    ~BareCity() {
+        for (auto& b : bodies) world.removeRigidBody(b.get());
+    }
+
+    btCollisionShape* Keep(std::unique_ptr<btCollisionShape> shape) {
+        shapes.push_back(std::move(shape));
+        return shapes.back().get();
+    }
+
+    void AddStatic(const Box& box) {
+        btCollisionShape* shape = Keep(std::make_unique<btBoxShape>(btVector3(box.size.x, box.size.y, box.size.z) * 0.5f));
+        AddBody(shape, 0.0f, box.center);
+    }
+
+    btRigidBody* AddBody(btCollisionShape* shape, float mass, const Vec3& at) {
+        btVector3 inertia(0, 0, 0);
+        if (mass > 0) shape->calculateLocalInertia(mass, inertia);
+        btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
+        info.m_angularDamping = mass > 0 ? 1.0f - std::exp(-kAngularDrag) : 0.0f;
+        info.m_startWorldTransform.setOrigin({at.x, at.y, at.z});
+        bodies.push_back(std::make_unique<btRigidBody>(info));
+        world.addRigidBody(bodies.back().get());
+        return bodies.back().get();
+    }
+
+    static void Place(btRigidBody& b, const Vec3& at) {
+        btTransform t = b.getWorldTransform();
+        t.setOrigin({at.x, at.y, at.z});
+        b.setWorldTransform(t);
+    }
+
+    void Step() {
+        for (int i = 0; i < kKinematic; ++i) Place(*kinematic[std::size_t(i)], KinematicAt(i, step));
+        for (int i = 0; i < kRolling; ++i) {
+            const Vec3 f = PushAt(i, step);
+            rolling[std::size_t(i)]->applyCentralForce({f.x, f.y, f.z});
+            rolling[std::size_t(i)]->activate();
+        }
+        if (const int d = DropAt(step); d >= 0) {
+            btRigidBody& b = *falling[std::size_t(d)];
+            Place(b, FallingStart(d));
+            b.setInterpolationWorldTransform(b.getWorldTransform());
+            b.activate();
+        }
+        world.stepSimulation(kStep, 0);
+        ++step;
+    }
+};
+
+double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+void BM_WorldStep(benchmark::State& state) {
+    Log::SetStderr(false);
+    EngineCity city;
+    BareCity bare;
+    if (!city.Ready()) {
+        state.SkipWithError("the city has no navmesh or an agent is off it");
+        return;
+    }
+    // Settle: bodies land, contacts and paths exist, lists have grown.
+    for (int i = 0; i < 150; ++i) {
+        city.Step();
+        bare.Step();
+    }
+    const long contactsBefore = city.Contacts();
+    const long arrivalsBefore = city.arrivals;
+    double engineSeconds = 0, bareSeconds = 0;
+    bool engineFirst = true;
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        for (int pass = 0; pass < 2; ++pass) {
+            const Clock::time_point start = Clock::now();
+            if (engineFirst == (pass == 0)) {
+                city.Step();
+                engineSeconds += Seconds(Clock::now() - start);
+            } else {
+                bare.Step();
+                bareSeconds += Seconds(Clock::now() - start);
+            }
+        }
+        engineFirst = !engineFirst;
+    }
+    const double steps = double(state.iterations());
+    state.counters["engine_us"] = 1e6 * engineSeconds / steps;
+    state.counters["bare_us"] = 1e6 * bareSeconds / steps;
+    state.counters["ratio"] = bareSeconds > 0 ? engineSeconds / bareSeconds : 0.0;
+    state.counters["contacts/step"] = double(city.Contacts() - contactsBefore) / steps;
+    state.counters["arrivals"] = double(city.arrivals - arrivalsBefore);
+    state.counters["manifolds"] = double(bare.dispatcher.getNumManifolds());
+}
+BENCHMARK(BM_WorldStep)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
+
+}  // namespace
+}  // namespace ms
+
+BENCHMARK_MAIN();
