@@ -89,7 +89,9 @@ void BuildDistrict(Scene& scene) {
     const Material* robot = MakeMaterial("robot", {0.3f, 0.35f, 0.4f, 1});
     GameObject* ground = scene.CreateObject("Ground");
     ground->transform().SetLocalScale({400, 1, 400});
-    ground->AddComponent<MeshRenderer>()->mesh = "plane";
+    auto* floor = ground->AddComponent<MeshRenderer>();
+    floor->mesh = "plane";
+    floor->castShadows = false;  // as in the game's scenes: the ground only receives
     for (int i = 0; i < 400; ++i) {
         GameObject* b = scene.CreateObject("Building" + std::to_string(i));
         const float x = static_cast<float>(i % 20) * 12 - 114, z = static_cast<float>(i / 20) * 12 - 60;

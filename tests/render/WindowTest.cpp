@@ -3,6 +3,7 @@
 
 #include <epoxy/gl.h>
 
+#include <cmath>
 #include <filesystem>
 #include <set>
 
@@ -265,6 +266,66 @@ TEST_F(WindowRender, EveryPrimitiveTexturesAndParticlesDrawWithoutGlErrors) {
     EXPECT_EQ(renderer_->Stats().triangles, before);
     EXPECT_EQ(renderer_->Stats().culledInstances, 1);
     EXPECT_GT(renderer_->Stats().triangles, 600);
+}
+
+TEST_F(WindowRender, ThingsPastTheFogAreCulledAndThingsInsideStillDraw) {
+    RenderFrame f = Scene();
+    f.fog.start = 10;
+    f.fog.end = 40;
+    renderer_->Render(f, width_, height_);
+    const RenderStats inside = renderer_->Stats();
+    EXPECT_EQ(inside.culledInstances, 0);
+
+    // Straight ahead of the camera, so only the fog can drop it: one box just short of the end,
+    // whose near side still shows, and one wholly past it.
+    const MeshId box = renderer_->Primitive(PrimitiveShape::Box);
+    f.instances.push_back({box, Mat4::Trs({0, 4, 27.5f}, Quat::Identity(), {2, 2, 2}), {}, false});
+    f.instances.push_back({box, Mat4::Trs({0, 4, 60}, Quat::Identity(), {2, 2, 2}), {}, false});
+    renderer_->Render(f, width_, height_);
+    EXPECT_EQ(renderer_->Stats().instances, inside.instances + 1);
+    EXPECT_EQ(renderer_->Stats().culledInstances, 1);
+
+    f.fog.mode = FogMode::None;
+    renderer_->Render(f, width_, height_);
+    EXPECT_EQ(renderer_->Stats().instances, inside.instances + 2);
+}
+
+TEST_F(WindowRender, RoundShapesSmallOnScreenDrawCoarserAndBoxesNever) {
+    const auto triangles = [&](PrimitiveShape shape, float distance) {
+        RenderFrame f;
+        f.shadows.enabled = false;
+        f.instances.push_back({renderer_->Primitive(shape), Mat4::Translation({0, 0, distance}), {}});
+        renderer_->Render(f, width_, height_);
+        EXPECT_EQ(renderer_->Stats().instances, 1);
+        return renderer_->Stats().triangles - 1;  // less the sky
+    };
+    for (const PrimitiveShape shape : {PrimitiveShape::Sphere, PrimitiveShape::Cylinder, PrimitiveShape::Capsule}) {
+        const long long near = triangles(shape, 3);
+        EXPECT_EQ(near, static_cast<long long>(Primitives::Make(shape).TriangleCount()));
+        const long long far = triangles(shape, 150);
+        EXPECT_GT(far, 0);
+        EXPECT_LT(far, near) << static_cast<int>(shape);
+    }
+    EXPECT_EQ(triangles(PrimitiveShape::Box, 150), 12);
+}
+
+TEST_F(WindowRender, SkyFadesFromHorizonToTopAndGround) {
+    RenderFrame f;  // level camera at the origin, nothing but sky in view
+    f.sky.sun = false;
+    renderer_->Render(f, width_, height_);
+    const Image shot = Screenshot::Capture(width_, height_);
+    // Rows at the top and bottom edges look 30 degrees up and down (sin = 0.5), the row just above
+    // the middle along the horizon; the blend follows the sky's curve.
+    const auto expect = [&](int y, const Color& towards, float amount) {
+        const Color& h = f.sky.horizon;
+        const auto px = shot.Pixel(width_ / 2, y);
+        const auto channel = [&](float a, float b) { return static_cast<int>(std::lround((a + (b - a) * amount) * 255)); };
+        EXPECT_TRUE(Near(px, channel(h.r, towards.r), channel(h.g, towards.g), channel(h.b, towards.b), 4))
+            << "row " << y << ": " << int(px[0]) << " " << int(px[1]) << " " << int(px[2]);
+    };
+    expect(height_ / 2 - 1, f.sky.top, 0.0f);
+    expect(0, f.sky.top, std::pow(0.5f, 0.6f));
+    expect(height_ - 1, f.sky.ground, std::pow(0.5f, 0.4f));
 }
 
 TEST_F(WindowRender, ScreenshotSavesTheFrameAsPng) {

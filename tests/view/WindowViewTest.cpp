@@ -12,7 +12,6 @@
 #include "platform/render/Image.h"
 #include "platform/scene/AssetLibrary.h"
 #include "platform/scene/SceneManager.h"
-#include "platform/scene/TemplateLibrary.h"
 #include "platform/ui/Button.h"
 #include "platform/view/InputButton.h"
 #include "platform/view/Joystick.h"
@@ -34,9 +33,10 @@ namespace {
 bool LoadGameData() {
     static const bool loaded = [] {
         RegisterAll();
+        // The game's templates name game types this program does not register; the test scene uses
+        // none of them, only assets.
         std::string error;
-        const bool ok = AssetLibrary::LoadAll(MECHSHIFT_TEST_DATA_DIR, error) &&
-                        TemplateLibrary::LoadAll(MECHSHIFT_TEST_DATA_DIR, error);
+        const bool ok = AssetLibrary::LoadAll(MECHSHIFT_TEST_DATA_DIR, error);
         if (!ok) ADD_FAILURE() << error;
         return ok;
     }();

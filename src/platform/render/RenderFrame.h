@@ -59,8 +59,8 @@ struct Sky {
 
 struct ShadowSettings {
     bool enabled = true;
-    float distance = 80.0f;  // size of the shadowed square around the camera, in metres
-    int mapSize = 2048;
+    float distance = 60.0f;  // size of the shadowed square around the camera, in metres
+    int mapSize = 1024;
     float strength = 0.65f;  // 0 = no darkening, 1 = black shadows
 };
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
+#include <utility>
 
 #include "platform/core/Log.h"
 #include "platform/render/Frustum.h"
@@ -111,18 +113,22 @@ out vec4 fragColor;
 void main() { fragColor = vec4(1.0); }
 )";
 
+// The view ray is worked out per corner: for a camera at the origin it is linear across the screen,
+// so interpolating it unnormalised is exact and the pixels only normalise it.
 const char* kSkyVs = R"(
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+out vec3 vDir;
 void main() {
     vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-    vNdc = p;
+    vec4 a = uInvViewProj * vec4(p, -1.0, 1.0);
+    vec4 b = uInvViewProj * vec4(p, 1.0, 1.0);
+    vDir = b.xyz / b.w - a.xyz / a.w;
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* kSkyFs = R"(
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
+in vec3 vDir;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
@@ -130,9 +136,7 @@ uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 out vec4 fragColor;
 void main() {
-    vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-    vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+    vec3 dir = normalize(vDir);
     vec3 c = dir.y > 0.0 ? mix(uHorizon, uTop, pow(dir.y, 0.6)) : mix(uHorizon, uGround, pow(-dir.y, 0.4));
     float sun = max(dot(dir, uSunDir), 0.0);
     c += uSunColor * (pow(sun, 600.0) * 2.0 + pow(sun, 12.0) * 0.15);
@@ -168,6 +172,10 @@ void main() {
     fragColor = vec4(vColor.rgb, a);
 }
 )";
+
+// Round meshes whose bounding sphere is narrower than this on screen (radius, in pixels) are drawn
+// coarse: at that size the extra facets are under a pixel apart.
+constexpr float kCoarseBelowPixels = 12.0f;
 
 bool Finite(const Mat4& m) {
     for (const float v : m.m)
@@ -229,11 +237,29 @@ bool Renderer::Init(std::string& error) {
     glBindVertexArray(0);
 
     for (int s = 0; s < 6; ++s) {
-        primitives_[s] = AddMesh(Primitives::Make(static_cast<PrimitiveShape>(s)));
+        const auto shape = static_cast<PrimitiveShape>(s);
+        primitives_[s] = AddMesh(Primitives::Make(shape));
         if (!primitives_[s]) {
             error = "cannot build the primitive meshes";
             return false;
         }
+        meshes_[primitives_[s] - 1].closed = shape != PrimitiveShape::Plane;
+    }
+    // Coarser round shapes for when they are small on screen; added after the six so the
+    // primitive ids stay 1..6.
+    const std::pair<PrimitiveShape, MeshData> coarse[] = {
+        {PrimitiveShape::Sphere, Primitives::Sphere(8, 6)},
+        {PrimitiveShape::Cylinder, Primitives::Cylinder(8)},
+        {PrimitiveShape::Capsule, Primitives::Capsule(8, 6)},
+    };
+    for (const auto& [shape, mesh] : coarse) {
+        const MeshId id = AddMesh(mesh);
+        if (!id) {
+            error = "cannot build the primitive meshes";
+            return false;
+        }
+        meshes_[Primitive(shape) - 1].coarse = id;
+        meshes_[id - 1].closed = true;
     }
     if (const GLenum e = glGetError(); e != GL_NO_ERROR) {
         error = "OpenGL error " + std::to_string(e) + " while setting up the renderer";
@@ -324,21 +350,34 @@ Mat4 Renderer::ViewProjection(const RenderCamera& camera, float aspect) {
            Mat4::View(camera.position, camera.rotation.Normalized());
 }
 
-void Renderer::BuildBatches(const RenderFrame& frame, const Mat4& viewProj, const Mat4* lightViewProj) {
-    struct Item {
-        MeshId mesh;
-        TextureId texture;
-        bool castShadows;
-        bool transparent;
-        float depth;
-        int index;
-    };
-    std::vector<Item> mainItems, shadowItems;
-    mainItems.reserve(frame.instances.size());
-    if (lightViewProj) shadowItems.reserve(frame.instances.size());
+float Renderer::FogCullDistance(const Fog& fog) {
+    switch (fog.mode) {
+        case FogMode::None: break;
+        case FogMode::Linear:
+            if (fog.end >= 0) return fog.end;
+            if (fog.end < 0) return 0.0f;
+            break;  // not a number: cull nothing rather than everything
+        case FogMode::Exponential:
+            // Past this the surface keeps under 1/512 of its own colour: pure fog to the eye.
+            if (fog.density > 0) return std::log(512.0f) / fog.density;
+            break;
+    }
+    return std::numeric_limits<float>::infinity();
+}
+
+void Renderer::BuildBatches(const RenderFrame& frame, const Mat4& viewProj, const Mat4* lightViewProj,
+                            int height) {
+    std::vector<Item>& mainItems = mainItems_;
+    std::vector<Item>& shadowItems = shadowItems_;
+    mainItems.clear();
+    shadowItems.clear();
+    const float fogLimit = FogCullDistance(frame.fog);
     const Frustum view(viewProj);
     const Frustum light(lightViewProj ? *lightViewProj : viewProj);
     const Vec3 forward = frame.camera.rotation.Normalized() * Vec3::Forward();
+    // Screen pixels covered by one metre seen one metre away.
+    const float pixelsPerMetre =
+        0.5f * static_cast<float>(height) / std::tan(0.5f * std::clamp(frame.camera.fovY, 1.0f, 179.0f) * kDeg2Rad);
     for (std::size_t i = 0; i < frame.instances.size(); ++i) {
         const DrawInstance& d = frame.instances[i];
         if (d.mesh == 0 || d.mesh > meshes_.size() || !Finite(d.model)) {
@@ -353,10 +392,15 @@ void Renderer::BuildBatches(const RenderFrame& frame, const Mat4& viewProj, cons
         const float radius = m.radius * scale;
         const bool transparent = d.material.baseColor.a < 0.999f;
         const TextureId tex = d.material.texture <= textures_.size() ? d.material.texture : 0;
-        const Item item{d.mesh, tex, d.castShadows, transparent, Dot(centre - frame.camera.position, forward),
-                        static_cast<int>(i)};
-        if (view.IntersectsSphere(centre, radius)) mainItems.push_back(item);
-        else ++stats_.culledInstances;
+        const float distance = Distance(centre, frame.camera.position);
+        // Both passes take the coarse mesh: the shadow is seen from as far away as its caster.
+        const bool small = m.coarse && radius * pixelsPerMetre < kCoarseBelowPixels * std::max(distance, 1e-3f);
+        const Item item{small ? m.coarse : d.mesh, tex, d.castShadows, transparent,
+                        Dot(centre - frame.camera.position, forward), static_cast<int>(i)};
+        if (view.IntersectsSphere(centre, radius) && distance - radius < fogLimit)
+            mainItems.push_back(item);
+        else
+            ++stats_.culledInstances;
         if (lightViewProj && d.castShadows && !transparent && light.IntersectsSphere(centre, radius))
             shadowItems.push_back(item);
     }
@@ -482,7 +526,7 @@ void Renderer::Render(const RenderFrame& frame, int width, int height) {
         EnsureShadowMap(std::clamp(frame.shadows.mapSize, 256, 4096));
         lightViewProj = LightMatrix(frame);
     }
-    BuildBatches(frame, viewProj, shadows ? &lightViewProj : nullptr);
+    BuildBatches(frame, viewProj, shadows ? &lightViewProj : nullptr, height);
     UploadInstances();
     if (shadows) DrawShadows(frame, lightViewProj);
 
@@ -504,19 +548,25 @@ void Renderer::DrawShadows(const RenderFrame&, const Mat4& lightViewProj) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);  // thin and open meshes still cast
+    // A closed mesh's faces turned away from the light always lie behind its lit ones, so they can
+    // go without changing the map; thin and open meshes keep both sides so they still cast.
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(2.0f, 4.0f);
     shadowProgram_->Use();
     SetMat4(shadowProgram_->Uniform("uLightViewProj"), lightViewProj);
     for (const Batch& b : shadowBatches_) {
         const GpuMesh& m = meshes_[b.mesh - 1];
+        if (m.closed) glEnable(GL_CULL_FACE);
+        else glDisable(GL_CULL_FACE);
         BindInstances(m, b.first);
         glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, b.count);
         ++stats_.drawCalls;
         stats_.triangles += static_cast<long long>(m.indexCount / 3) * b.count;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_CULL_FACE);
 }
 
 void Renderer::DrawSky(const RenderFrame& frame, float aspect) {

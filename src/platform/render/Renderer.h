@@ -18,7 +18,8 @@ namespace ms::gfx {
 
 // The 3D pass: sky, shadow map from the directional light, lit and fogged meshes, particles.
 // Instances sharing a mesh and texture go out in one instanced draw call (colours travel per
-// instance), so a district of buildings costs a handful of calls. Needs a current GL context.
+// instance), so a district of buildings costs a handful of calls. Round primitives far away are
+// drawn from coarser meshes. Needs a current GL context.
 class Renderer {
 public:
     static std::unique_ptr<Renderer> Create(std::string& error);
@@ -38,6 +39,9 @@ public:
 
     // Camera matrices as the renderer builds them, for picking and tests.
     static Mat4 ViewProjection(const RenderCamera& camera, float aspect);
+    // How far away things still show through the fog; infinity without fog. Anything further is
+    // culled, as it would be drawn in the fog colour alone.
+    static float FogCullDistance(const Fog& fog);
 
 private:
     struct GpuMesh {
@@ -45,6 +49,8 @@ private:
         GLsizei indexCount = 0;
         Vec3 centre;  // bounding sphere in mesh space
         float radius = 0;
+        MeshId coarse = 0;  // drawn instead when the mesh is small on screen; 0 = none
+        bool closed = false;  // watertight and wound outward, so back faces can be culled
     };
     struct Batch {
         MeshId mesh;
@@ -53,6 +59,14 @@ private:
         bool transparent;
         int first;
         int count;
+    };
+    struct Item {  // one culled-in instance on its way into a batch
+        MeshId mesh;
+        TextureId texture;
+        bool castShadows;
+        bool transparent;
+        float depth;
+        int index;
     };
     struct InstanceData {
         float model[16];
@@ -65,7 +79,8 @@ private:
     bool Init(std::string& error);
     // Culls against each pass's frustum and groups what is left into batches; both passes share
     // one instance buffer.
-    void BuildBatches(const RenderFrame& frame, const Mat4& viewProj, const Mat4* lightViewProj);
+    // Round primitives small on screen switch to their coarse mesh; `height` is the viewport's.
+    void BuildBatches(const RenderFrame& frame, const Mat4& viewProj, const Mat4* lightViewProj, int height);
     void UploadInstances();
     void BindInstances(const GpuMesh& mesh, int first) const;
     void EnsureShadowMap(int size);
@@ -83,6 +98,7 @@ private:
     std::unique_ptr<Texture> white_;
     std::array<MeshId, 6> primitives_{};
 
+    std::vector<Item> mainItems_, shadowItems_;  // reused between frames
     std::vector<InstanceData> instanceData_;
     std::vector<Batch> batches_;
     std::vector<Batch> shadowBatches_;
