@@ -5,15 +5,67 @@
 #include <cstdio>
 #include <iostream>
 
+#include "app/FrameProfiler.h"
 #include "app/GameSession.h"
+#include "bot/Autoplayer.h"
 #include "app/RunReport.h"
 #include "app/ScenarioRunner.h"
 #include "platform/core/Log.h"
 #include "platform/scenario/ValuePath.h"
 #include "platform/services/DataPaths.h"
 #include "platform/view/ViewSystem.h"
+#include "ui/UIManager.h"
 
 namespace ms {
+namespace {
+
+// What --bot and --profile add to a run: the autoplayer in the input phase, the frame timing hook,
+// and the end of a played level 2 s of frame time after its result. Both leave the engine again
+// before the session goes.
+class RunAids {
+public:
+    RunAids(GameSession& session, bool bot, bool profile, bool endAfterResult)
+        : session_(session), endAfterResult_(bot && endAfterResult) {
+        if (bot) {
+            bot_ = std::make_unique<Autoplayer>(session.config().seed);
+            session.engine().AddSystem(bot_.get());
+        }
+        if (profile) {
+            profiler_ = std::make_unique<FrameProfiler>();
+            profiler_->Assign(session.physicsSystem(), FrameProfiler::Part::Physics);
+            profiler_->Assign(session.navigationSystem(), FrameProfiler::Part::Navigation);
+            profiler_->Assign(session.animationSystem(), FrameProfiler::Part::Animation);
+            session.engine().SetFrameObserver(profiler_.get());
+        }
+    }
+    ~RunAids() {
+        if (bot_) session_.engine().RemoveSystem(bot_.get());
+        if (profiler_) session_.engine().SetFrameObserver(nullptr);
+    }
+    RunAids(const RunAids&) = delete;
+    RunAids& operator=(const RunAids&) = delete;
+
+    // Called after each frame with the frame time so far: true once the run should end.
+    bool LevelRunOver(double frameTime) {
+        if (!endAfterResult_) return false;
+        if (resultAt_ < 0) {
+            const UIManager* ui = UIManager::instance.Get();
+            if (ui && (ui->levelWon || ui->levelLost)) resultAt_ = frameTime;
+            return false;
+        }
+        return frameTime >= resultAt_ + 2.0 - 1e-9;
+    }
+    const FrameProfiler* profiler() const { return profiler_.get(); }
+
+private:
+    GameSession& session_;
+    std::unique_ptr<Autoplayer> bot_;
+    std::unique_ptr<FrameProfiler> profiler_;
+    bool endAfterResult_;
+    double resultAt_ = -1;
+};
+
+}  // namespace
 
 int App::Run() {
     Log::SetStderr(!options_.quiet);
@@ -71,8 +123,15 @@ void App::PrintProgress(GameSession& session) {
     std::fflush(stdout);
 }
 
-void App::Finish(GameSession& session, long long frames, double wallSeconds, bool reportToStdout) {
-    const RunReport report = RunReport::Collect(session, frames, wallSeconds);
+void App::Finish(GameSession& session, long long frames, double wallSeconds, bool reportToStdout,
+                 const FrameProfiler* profiler) {
+    RunReport report = RunReport::Collect(session, frames, wallSeconds);
+    if (profiler) {
+        for (int p = 0; p < static_cast<int>(FrameProfiler::Part::Count); ++p) {
+            const auto part = static_cast<FrameProfiler::Part>(p);
+            report.profile.emplace_back(FrameProfiler::PartName(part), profiler->MillisecondsPerFrame(part));
+        }
+    }
     if (options_.report) report.Write(*options_.report);
     else if (reportToStdout) report.Write("-");
 }
@@ -89,6 +148,7 @@ int App::RunWindowed(const std::string& gameData) {
     }
     if (!StartSession(*session, false)) return 2;
     ViewSystem& view = *session->view();
+    RunAids aids(*session, options_.bot, options_.profile, options_.level.has_value());
     const auto wallStart = std::chrono::steady_clock::now();
     double frameTime = 0;
     long long frames = 0;
@@ -97,19 +157,23 @@ int App::RunWindowed(const std::string& gameData) {
         session->Frame(dt);
         frameTime += dt;
         ++frames;
+        if (aids.LevelRunOver(frameTime)) break;
     }
     if (options_.screenshot) {
         if (!view.SaveScreenshot(*options_.screenshot, error)) std::fprintf(stderr, "mechshift: %s\n", error.c_str());
     }
-    Finish(*session, frames, std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count(), false);
+    Finish(*session, frames, std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count(), false,
+           aids.profiler());
     return 0;
 }
 
 int App::RunHeadless(const std::string& gameData, bool fallback) {
     auto session = MakeSession(gameData, options_.seed.value_or(1));
     if (!StartSession(*session, fallback)) return 2;
+    // The demo is the autoplayer on level 1; it ends after the level's result, or at the cap.
+    RunAids aids(*session, options_.bot || fallback, options_.profile, options_.level.has_value() || fallback);
     // The run ends after `seconds` of frame time (frames x step), whatever the time scale.
-    const double seconds = options_.seconds.value_or(fallback ? 300.0 : INFINITY);
+    const double seconds = options_.seconds.value_or(fallback ? 600.0 : INFINITY);
     const long long frames = std::isinf(seconds) ? -1 : static_cast<long long>(std::ceil(seconds / options_.dt - 1e-9));
     const auto wallStart = std::chrono::steady_clock::now();
     double nextProgress = 10.0;
@@ -120,9 +184,13 @@ int App::RunHeadless(const std::string& gameData, bool fallback) {
             PrintProgress(*session);
             nextProgress += 10.0;
         }
+        if (aids.LevelRunOver(static_cast<double>(done + 1) * options_.dt)) {
+            ++done;
+            break;
+        }
     }
     Finish(*session, done, std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count(),
-           fallback);
+           fallback, aids.profiler());
     return 0;
 }
 

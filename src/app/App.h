@@ -7,6 +7,7 @@
 
 namespace ms {
 
+class FrameProfiler;
 class GameSession;
 
 // Wires the program: finds the data, starts a game session, runs the window's loop, the headless
@@ -24,7 +25,8 @@ private:
     std::unique_ptr<GameSession> MakeSession(const std::string& gameData, std::uint32_t seed);
     // Loads the first scene; on error prints it and returns false (exit status 2).
     bool StartSession(GameSession& session, bool fallback);
-    void Finish(GameSession& session, long long frames, double wallSeconds, bool reportToStdout);
+    void Finish(GameSession& session, long long frames, double wallSeconds, bool reportToStdout,
+                const FrameProfiler* profiler);
     // One line of what the player would see: time left, points, health, kills.
     static void PrintProgress(GameSession& session);
 

@@ -102,4 +102,8 @@ bool GameSession::LoadScene(const std::string& name, std::string& error) {
 
 void GameSession::Frame(double dt) { engine_.Frame(dt); }
 
+const EngineSystem* GameSession::physicsSystem() const { return physics_.get(); }
+const EngineSystem* GameSession::animationSystem() const { return animation_.get(); }
+const EngineSystem* GameSession::navigationSystem() const { return navigation_.get(); }
+
 }  // namespace ms

@@ -45,6 +45,10 @@ public:
     Engine& engine() { return engine_; }
     PlatformServices& services() { return services_; }
     SceneManager& scenes() { return *scenes_; }
+    // The engine systems by role, for timing them.
+    const EngineSystem* physicsSystem() const;
+    const EngineSystem* animationSystem() const;
+    const EngineSystem* navigationSystem() const;
     const SessionConfig& config() const { return config_; }
 
     // Every component type the game's data may name.

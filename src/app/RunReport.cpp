@@ -67,6 +67,11 @@ std::string RunReport::ToJson() const {
     j["wallSeconds"] = std::round(wallSeconds * 1000.0) / 1000.0;
     j["simSpeed"] = wallSeconds > 0 ? std::round(gameSeconds / wallSeconds * 10.0) / 10.0 : 0.0;
     j["seed"] = seed;
+    if (!profile.empty()) {
+        nlohmann::ordered_json p = nlohmann::ordered_json::object();
+        for (const auto& [part, ms] : profile) p[part] = std::round(ms * 10000.0) / 10000.0;
+        j["profile"] = p;
+    }
     return j.dump();
 }
 

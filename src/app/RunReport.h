@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace ms {
 
@@ -20,6 +22,8 @@ struct RunReport {
     long long frames = 0;
     double wallSeconds = 0;
     std::uint32_t seed = 1;
+    // `--profile`: milliseconds per frame by subsystem, in order; absent when empty.
+    std::vector<std::pair<std::string, double>> profile;
 
     // Reads what the game shows at the end of a run.
     static RunReport Collect(GameSession& session, long long frames, double wallSeconds);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "app/GameSession.h"
@@ -21,6 +22,7 @@ using nlohmann::json;
 struct ScenarioRunner::Context {
     std::string file;
     std::size_t step = 0;  // 1-based number of the step running
+    long framesRun = 0;
     double dt = 1.0 / 60.0;
     std::unique_ptr<GameSession> session;
     std::size_t logMark = 0;
@@ -85,6 +87,14 @@ bool ToArg(const json& j, Arg& out) {
 
 const char* kOps[] = {"eq", "ne", "lt", "le", "gt", "ge"};
 
+// Frames that cover `seconds` at steps of `dt`; spans too long to count saturate.
+long FramesFor(double seconds, double dt) {
+    const double frames = std::ceil(seconds / dt - 1e-9);
+    if (!(frames > 0)) return 0;
+    if (frames >= static_cast<double>(std::numeric_limits<long>::max())) return std::numeric_limits<long>::max();
+    return static_cast<long>(frames);
+}
+
 }  // namespace
 
 int ScenarioRunner::RunFiles(const std::vector<std::string>& files, std::ostream& out) {
@@ -95,6 +105,19 @@ int ScenarioRunner::RunFiles(const std::vector<std::string>& files, std::ostream
 }
 
 void ScenarioRunner::RunFile(const std::string& file, std::ostream& out) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        out << "FAIL " << file << " step 0: cannot read the scenario file" << std::endl;
+        ++failed_;
+        return;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    RunText(text.str(), file, out);
+}
+
+void ScenarioRunner::RunText(const std::string& text, const std::string& file, std::ostream& out) {
+    out_ = &out;
     Context ctx;
     ctx.file = file;
     auto fail = [&](const std::string& what) {
@@ -102,14 +125,10 @@ void ScenarioRunner::RunFile(const std::string& file, std::ostream& out) {
         ++failed_;
     };
     json doc;
-    {
-        std::ifstream in(file);
-        if (!in) return fail("cannot read the scenario file");
-        try {
-            doc = json::parse(in);
-        } catch (const json::parse_error& e) {
-            return fail(std::string("not valid JSON: ") + e.what());
-        }
+    try {
+        doc = json::parse(text);
+    } catch (const json::exception& e) {  // syntax errors, and numbers past double (out_of_range)
+        return fail(std::string("not valid JSON: ") + e.what());
     }
     if (!doc.is_object() || !doc.contains("steps") || !doc["steps"].is_array()) {
         return fail("a scenario is an object with a \"steps\" array");
@@ -161,8 +180,13 @@ void ScenarioRunner::RunFile(const std::string& file, std::ostream& out) {
     Input::Reset();
 }
 
-void ScenarioRunner::Advance(Context& ctx, long frames) {
-    for (long i = 0; i < frames; ++i) ctx.session->Frame(ctx.dt);
+bool ScenarioRunner::Advance(Context& ctx, long frames) {
+    for (long i = 0; i < frames; ++i) {
+        if (frameBudget_ > 0 && ctx.framesRun >= frameBudget_) return false;
+        ++ctx.framesRun;
+        ctx.session->Frame(ctx.dt);
+    }
+    return true;
 }
 
 bool ScenarioRunner::Value(Context& ctx, const json& v, PathValue& out, std::string& error) {
@@ -208,13 +232,22 @@ std::string FindOp(const json& cond) {
     return {};
 }
 
+// A count written in the file; any number converts, negative ones to 0 and huge ones to the most.
+std::size_t CountValue(const json& v) {
+    if (v.is_number_unsigned()) return v.get<std::size_t>();
+    const double d = v.get<double>();
+    if (!(d > 0)) return 0;
+    if (d >= static_cast<double>(std::numeric_limits<std::size_t>::max())) return std::numeric_limits<std::size_t>::max();
+    return static_cast<std::size_t>(d);
+}
+
 // count/min for log and analytics conditions.
 bool CountHolds(const json& cond, std::size_t n, std::string& expected) {
     if (cond.contains("count")) {
         expected = "count " + cond["count"].dump();
-        return cond["count"].is_number() && n == cond["count"].get<std::size_t>();
+        return cond["count"].is_number() && cond["count"].get<double>() >= 0 && n == CountValue(cond["count"]);
     }
-    const std::size_t min = cond.contains("min") && cond["min"].is_number() ? cond["min"].get<std::size_t>() : 1;
+    const std::size_t min = cond.contains("min") && cond["min"].is_number() ? CountValue(cond["min"]) : 1;
     expected = "at least " + std::to_string(min);
     return n >= min;
 }
@@ -326,23 +359,24 @@ bool ScenarioRunner::RunStep(Context& ctx, const json& step) {
     if (!step.is_object()) return failAction("a step is an object with one action key, got " + Compact(step));
     const double dt = ctx.dt;
     std::string error;
+    const std::string overBudget = "the scenario runs past its budget of " + std::to_string(frameBudget_) + " frames";
 
     if (step.contains("run")) {
         if (!step["run"].is_number() || step["run"].get<double>() < 0) return failAction("\"run\" needs seconds, 0 or more");
-        Advance(ctx, static_cast<long>(std::ceil(step["run"].get<double>() / dt - 1e-9)));
+        if (!Advance(ctx, FramesFor(step["run"].get<double>(), dt))) return failAction(overBudget);
         return true;
     }
     if (step.contains("frames")) {
         if (!step["frames"].is_number_integer() || step["frames"].get<long>() < 0) return failAction("\"frames\" needs a whole number");
-        Advance(ctx, step["frames"].get<long>());
+        if (!Advance(ctx, step["frames"].get<long>())) return failAction(overBudget);
         return true;
     }
     if (step.contains("until")) {
         const double within = step.contains("within") && step["within"].is_number() ? step["within"].get<double>() : 30.0;
-        const long limit = static_cast<long>(std::ceil(within / dt - 1e-9));
+        const long limit = FramesFor(within, dt);
         std::string what, expected, got;
         for (long i = 0; i < limit; ++i) {
-            Advance(ctx, 1);
+            if (!Advance(ctx, 1)) return failAction(overBudget);
             what.clear();
             if (Check(ctx, step["until"], what, expected, got, error)) {
                 report(true, "", "", "");

@@ -21,6 +21,12 @@ public:
     explicit ScenarioRunner(std::string gameData) : gameData_(std::move(gameData)) {}
 
     int RunFiles(const std::vector<std::string>& files, std::ostream& out);
+    // One scenario given as text; `file` names it in the lines. Counts into passed()/failed().
+    void RunText(const std::string& text, const std::string& file, std::ostream& out);
+
+    // Caps the frames one scenario may run (run, frames and until together); a step that would go
+    // past it fails and ends the scenario. 0 means no cap.
+    void SetFrameBudget(long frames) { frameBudget_ = frames; }
 
     int passed() const { return passed_; }
     int failed() const { return failed_; }
@@ -34,10 +40,12 @@ private:
     bool Check(Context& ctx, const nlohmann::json& cond, std::string& what, std::string& expected,
                std::string& got, std::string& error);
     bool Value(Context& ctx, const nlohmann::json& v, PathValue& out, std::string& error);
-    void Advance(Context& ctx, long frames);
+    // False when the frame budget ran out first.
+    bool Advance(Context& ctx, long frames);
 
     std::string gameData_;
     std::ostream* out_ = nullptr;
+    long frameBudget_ = 0;
     int passed_ = 0;
     int failed_ = 0;
 };

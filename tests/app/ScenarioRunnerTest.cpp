@@ -115,5 +115,46 @@ TEST_F(ScenarioRunnerTest, UnreadableFilesFailAndTheClosingLineCountsAllFiles) {
     EXPECT_EQ(status, 1);
 }
 
+struct TextCase {
+    const char* text;
+    std::string expected;  // the one line the scenario writes
+};
+
+// Numbers no count, frame or argument can hold fail their step with a line instead of misbehaving.
+TEST_F(ScenarioRunnerTest, OutOfRangeNumbersFailTheirStep) {
+    const std::string p = "FAIL t.json step 1: ";
+    const std::vector<TextCase> cases = {
+        {R"({"steps": [{"run": 1e400}]})", "FAIL t.json step 0: not valid JSON: "},
+        {R"({"scene": "Tiny", "steps": [{"call": "Counter.Add", "args": [1e10]}]})", p + "Counter.Add takes int, not "},
+        {R"({"scene": "Tiny", "steps": [{"expect": {"log": "x", "count": -1.5}}]})", p + "log \"x\" expected count -1.5 got 0"},
+        {R"({"scene": "Tiny", "steps": [{"expect": {"log": "x", "min": 1e30}}]})",
+         p + "log \"x\" expected at least 18446744073709551615 got 0"},
+        {R"({"scene": "Tiny", "steps": [{"run": 1e300}]})", p + "the scenario runs past its budget of 10 frames"},
+        {R"({"scene": "Tiny", "steps": [{"frames": 11}]})", p + "the scenario runs past its budget of 10 frames"},
+        {R"({"scene": "Tiny", "steps": [{"until": {"get": "Counter.late", "eq": true}, "within": 1e300}]})",
+         p + "the scenario runs past its budget of 10 frames"},
+    };
+    for (const TextCase& c : cases) {
+        ScenarioRunner runner(std::string(MECHSHIFT_TEST_DIR) + "/app/data");
+        runner.SetFrameBudget(10);
+        std::ostringstream out;
+        runner.RunText(c.text, "t.json", out);
+        const auto lines = Lines(out.str());
+        ASSERT_EQ(lines.size(), 1u) << c.text << "\n" << out.str();
+        EXPECT_EQ(lines[0].rfind(c.expected, 0), 0u) << c.text << "\n" << lines[0];
+        EXPECT_EQ(runner.failed(), 1) << c.text;
+    }
+}
+
+TEST_F(ScenarioRunnerTest, StepsWithinTheFrameBudgetRun) {
+    ScenarioRunner runner(std::string(MECHSHIFT_TEST_DIR) + "/app/data");
+    runner.SetFrameBudget(10);
+    std::ostringstream out;
+    runner.RunText(R"({"scene": "Tiny", "steps": [{"frames": 4}, {"run": 0.1}, {"expect": {"get": "Counter.started", "eq": true}}]})",
+                   "t.json", out);
+    EXPECT_EQ(out.str(), "ok t.json step 3\n");
+    EXPECT_EQ(runner.passed(), 1);
+}
+
 }  // namespace
 }  // namespace ms

@@ -440,7 +440,8 @@ void AnimatorControllerReader::Fail(const std::string& what) const {
 
 void AnimatorControllerReader::CheckObject(const json& value, std::initializer_list<const char*> allowed) const {
     if (!value.is_object()) Fail("expected an object {...}, got " + Shown(value));
-    for (const auto& [key, unused] : value.items()) {
+    for (const auto& item : value.items()) {
+        const std::string& key = item.key();  // a named variable: clang 14 lambdas cannot capture bindings
         if (key == "comment") continue;
         if (std::none_of(allowed.begin(), allowed.end(), [&](const char* a) { return key == a; })) {
             std::string names;

@@ -19,10 +19,11 @@ template <class T> class TypeBuilder;
 // Declares a component class's type identity. Every component class starts with it:
 //     class Timer : public Component { MS_COMPONENT(Timer, Component) ... };
 // and defines `static void Bind(TypeBuilder<Timer>& t)` listing its fields and operations.
+// (kRefTypeName is maybe_unused: clang warns about it in classes of unnamed namespaces.)
 #define MS_COMPONENT(Class, BaseClass)                                                   \
 public:                                                                                  \
     using Super = BaseClass;                                                             \
-    static constexpr const char* kRefTypeName = #Class;                                  \
+    [[maybe_unused]] static constexpr const char* kRefTypeName = #Class;                 \
     static ::ms::TypeInfo& StaticType() {                                                \
         static ::ms::TypeInfo info(#Class, &BaseClass::StaticType());                    \
         return info;                                                                     \

@@ -93,39 +93,66 @@ void Engine::RemoveSystem(EngineSystem* system) {
 // Components that went live since the last phase get their before-the-first-frame hook before
 // phases 2 and 3.
 void Engine::Frame(double frameSeconds) {
+    if (observer_) observer_->FrameBegan();
     clock_.BeginFrame(frameSeconds);
     if (!scene_) scene_ = std::make_unique<Scene>("Empty");
     Scene& scene = *scene_;
     inFrame_ = true;
 
     Input::BeginFrame();
-    for (EngineSystem* s : systems_) s->Input();
+    Step(FramePhase::Input);
+    for (EngineSystem* s : systems_) {
+        s->Input();
+        Step(FramePhase::Input, s);
+    }
 
     scene.RunStarts();
+    Step(FramePhase::Starts);
     const int steps = clock_.TakePhysicsSteps();
     for (int i = 0; i < steps; ++i) {
         clock_.SetInFixedStep(true);
         scene.RunFixedUpdate();
-        for (EngineSystem* s : systems_) s->PhysicsStep(GameClock::kFixedStep);
+        Step(FramePhase::Physics);
+        for (EngineSystem* s : systems_) {
+            s->PhysicsStep(GameClock::kFixedStep);
+            Step(FramePhase::Physics, s);
+        }
         clock_.SetInFixedStep(false);
     }
 
     scene.RunStarts();
+    Step(FramePhase::Starts);
     scene.RunUpdate();
+    Step(FramePhase::Update);
 
     scheduler_.RunDue();
+    Step(FramePhase::Scheduled);
 
-    for (EngineSystem* s : systems_) s->Animate(clock_.deltaTime());
+    for (EngineSystem* s : systems_) {
+        s->Animate(clock_.deltaTime());
+        Step(FramePhase::Animation, s);
+    }
 
     scene.RunLateUpdate();
+    Step(FramePhase::LateUpdate);
 
-    for (EngineSystem* s : systems_) s->UpdateUi();
-    for (EngineSystem* s : systems_) s->Draw();
+    for (EngineSystem* s : systems_) {
+        s->UpdateUi();
+        Step(FramePhase::Ui, s);
+    }
+    for (EngineSystem* s : systems_) {
+        s->Draw();
+        Step(FramePhase::Draw, s);
+    }
 
     scene.FlushRemovals();
+    Step(FramePhase::Removals);
     inFrame_ = false;
 
-    for (EngineSystem* s : systems_) s->EndFrame();
+    for (EngineSystem* s : systems_) {
+        s->EndFrame();
+        Step(FramePhase::EndFrame, s);
+    }
 }
 
 GameObject* Instantiate(const GameObject& source, const Vec3& position, const Quat& rotation, Transform* parent) {

@@ -28,6 +28,19 @@ public:
     virtual void EndFrame() {}
 };
 
+// The steps of a frame, in order, as a timing hook sees them (see Engine::Frame).
+enum class FramePhase { Input, Starts, Physics, Update, Scheduled, Animation, LateUpdate, Ui, Draw, Removals, EndFrame };
+
+// An optional timing hook: told when a frame begins and after each of its steps, with the system
+// that ran it (null for the scene's own hooks and the scheduler). Off by default; when off a frame
+// pays one pointer test per step.
+class FrameObserver {
+public:
+    virtual ~FrameObserver() = default;
+    virtual void FrameBegan() = 0;
+    virtual void StepEnded(FramePhase phase, const EngineSystem* system) = 0;
+};
+
 // The running engine: clock, scheduler, random generator, active scene and subsystems. One exists
 // while the program (or a test) runs; game code reaches it through the static facades below.
 class Engine {
@@ -56,6 +69,9 @@ public:
 
     // One frame that took `frameSeconds` of frame time.
     void Frame(double frameSeconds);
+    // Null turns the timing hook off.
+    void SetFrameObserver(FrameObserver* observer) { observer_ = observer; }
+
     // True while Frame runs: game code is on the stack, so a scene switch must wait for the boundary.
     bool InFrame() const { return inFrame_; }
 
@@ -65,7 +81,12 @@ private:
     RandomGenerator random_;
     std::unique_ptr<Scene> scene_;
     std::vector<EngineSystem*> systems_;
+    void Step(FramePhase phase, const EngineSystem* system = nullptr) {
+        if (observer_) observer_->StepEnded(phase, system);
+    }
+
     Engine* previous_;
+    FrameObserver* observer_ = nullptr;
     bool inFrame_ = false;
 };
 

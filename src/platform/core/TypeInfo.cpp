@@ -81,6 +81,7 @@ bool ConvertArg(const Arg& in, ArgKind want, Arg& out) {
             }
             if (const float* f = std::get_if<float>(&in)) {
                 if (std::floor(*f) != *f) return false;  // 2.5 is not an int
+                if (*f < -2147483648.0f || *f >= 2147483648.0f) return false;  // nor is 1e10
                 out = static_cast<int>(*f);
                 return true;
             }

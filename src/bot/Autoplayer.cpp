@@ -1,0 +1,76 @@
+#include "bot/Autoplayer.h"
+
+#include "bot/RobotTactics.h"
+#include "platform/core/Log.h"
+
+namespace ms {
+
+Autoplayer::Autoplayer(std::uint32_t seed) : Autoplayer(seed, Settings{}) {}
+
+Autoplayer::Autoplayer(std::uint32_t seed, Settings settings)
+    : settings_(std::move(settings)), rng_(seed), perception_(settings_.enemySprite) {
+    AddTactics(std::make_unique<RobotTactics>());
+}
+
+Autoplayer::~Autoplayer() { hands_.ReleaseAll(); }
+
+void Autoplayer::AddTactics(std::unique_ptr<FormTactics> tactics) { tactics_.push_back(std::move(tactics)); }
+
+void Autoplayer::SceneUnloading(Scene&) {
+    hands_.ReleaseAll();
+    Switch(nullptr);
+    confirmSeen_.clear();
+}
+
+void Autoplayer::Input() {
+    if (!Engine::HasCurrent() || !Engine::Current().ActiveScene()) return;
+    const Scene& scene = *Engine::Current().ActiveScene();
+    const BotView view = perception_.Look(scene);
+    const float dt = static_cast<float>(view.time - lastTime_);
+    lastTime_ = view.time;
+
+    if (Confirm(scene, view.time)) {
+        hands_.ReleaseAll();
+        return;
+    }
+    FormTactics* next = nullptr;
+    for (const auto& t : tactics_) {
+        if (t->InCharge(scene)) {
+            next = t.get();
+            break;
+        }
+    }
+    Switch(next);
+    if (!active_) return;
+    TacticsContext context{scene, view, hands_, steering_, rng_, dt};
+    active_->Act(context);
+}
+
+bool Autoplayer::Confirm(const Scene& scene, double now) {
+    for (const std::string& path : settings_.confirmButtons) {
+        if (!Perception::PressableButton(scene, path)) continue;
+        std::string text = Perception::ScreenText(scene, path);
+        if (confirmSeen_ != path || confirmText_ != text) {
+            confirmSeen_ = path;
+            confirmText_ = std::move(text);
+            confirmSince_ = now;
+        }
+        if (now - confirmSince_ >= settings_.readSeconds && hands_.Tap(scene, path)) {
+            ++confirmTaps_;
+            confirmSeen_.clear();
+        }
+        return true;
+    }
+    confirmSeen_.clear();
+    return false;
+}
+
+void Autoplayer::Switch(FormTactics* tactics) {
+    if (tactics == active_) return;
+    hands_.ReleaseAll();
+    if (active_) active_->Reset();
+    active_ = tactics;
+    if (active_) Log::Write(std::string("Autoplayer: playing the ") + active_->Name());
+}
+
+}  // namespace ms

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bot/BotHands.h"
+#include "bot/FormTactics.h"
+#include "bot/Perception.h"
+#include "bot/Steering.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Random.h"
+
+namespace ms {
+
+// Plays the game through its screen: each frame, in the input phase, it looks at the HUD, the
+// minimap and the camera, confirms story and objective screens, and hands the controls to the
+// tactics of the form whose control panel is shown. It acts only through the input layer and
+// pressable HUD buttons. Its own draws come from `seed`, so a seed gives the same game every run.
+class Autoplayer : public EngineSystem {
+public:
+    struct Settings {
+        std::string enemySprite = "icon_enemy";
+        // Continue buttons of the screens between the player and the level.
+        std::vector<std::string> confirmButtons = {"/HUD/StoryBox/ObjectiveScreen/NextButton"};
+        // A confirm button is pressed once it and its screen's text have stayed unchanged this long
+        // (the text has been read).
+        float readSeconds = 0.6f;
+    };
+
+    explicit Autoplayer(std::uint32_t seed);
+    Autoplayer(std::uint32_t seed, Settings settings);
+    ~Autoplayer() override;
+
+    // Tactics are tried in the order added; the robot's come built in.
+    void AddTactics(std::unique_ptr<FormTactics> tactics);
+
+    void Input() override;
+    void SceneUnloading(Scene& old) override;
+
+    // Confirm-button taps so far.
+    int ConfirmTaps() const { return confirmTaps_; }
+    const char* ActiveTactics() const { return active_ ? active_->Name() : "none"; }
+
+private:
+    bool Confirm(const Scene& scene, double now);
+    void Switch(FormTactics* tactics);
+
+    Settings settings_;
+    RandomGenerator rng_;
+    Perception perception_;
+    BotHands hands_;
+    Steering steering_;
+    std::vector<std::unique_ptr<FormTactics>> tactics_;
+    FormTactics* active_ = nullptr;
+    std::string confirmSeen_;
+    std::string confirmText_;
+    double confirmSince_ = 0;
+    double lastTime_ = 0;
+    int confirmTaps_ = 0;
+};
+
+}  // namespace ms

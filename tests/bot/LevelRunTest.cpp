@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "BotFixture.h"
+#include "app/GameSession.h"
+#include "bot/Autoplayer.h"
+#include "platform/core/Log.h"
+#include "platform/scenario/ValuePath.h"
+#include "ui/UIManager.h"
+
+namespace ms::test {
+namespace {
+
+constexpr double kDt = 1.0 / 60.0;
+
+double Read(const Scene& scene, const char* path) {
+    PathValue v;
+    std::string error;
+    EXPECT_TRUE(ValuePath::Read(scene, path, v, error)) << error;
+    return v.type == PathValue::Type::Bool ? (v.boolean ? 1.0 : 0.0) : v.number;
+}
+
+// The GamePlay scene on `level` with the autoplayer at the controls, as the program sets it up.
+struct BotSession {
+    BotSession(int level, std::uint32_t seed) {
+        Log::SetStderr(false);
+        SessionConfig config;
+        config.seed = seed;
+        config.dataDir = (dir.Path() / "data").string();
+        config.gameData = MECHSHIFT_TEST_DATA_DIR;
+        session = std::make_unique<GameSession>(config);
+        session->services().prefs.WriteInt("CurrentLevel", level - 1);
+        const std::string scene = "GamePlay";
+        std::string error;
+        if (!session->Start(&scene, error)) throw std::runtime_error(error);
+        bot = std::make_unique<Autoplayer>(seed);
+        session->engine().AddSystem(bot.get());
+    }
+    ~BotSession() { session->engine().RemoveSystem(bot.get()); }
+
+    const Scene& scene() { return *session->engine().ActiveScene(); }
+    // Frames until `done` holds; the number of frames run, or -1 if `maxSeconds` passed first.
+    template <class F> long long Until(double maxSeconds, F&& done) {
+        for (long long f = 1; f <= static_cast<long long>(maxSeconds / kDt); ++f) {
+            session->Frame(kDt);
+            if (done()) return f;
+        }
+        return -1;
+    }
+
+    TempDir dir;
+    std::unique_ptr<GameSession> session;
+    std::unique_ptr<Autoplayer> bot;
+};
+
+bool Decided() {
+    const UIManager* ui = UIManager::instance.Get();
+    return ui && (ui->levelWon || ui->levelLost);
+}
+
+TEST(BotLevelRun, ConfirmsTheStoryAndObjectiveScreensAndStartsTheLevel) {
+    BotSession run(1, 1);  // a fresh store: the first start shows the story box
+    ASSERT_GT(run.Until(5, [&] { return Read(run.scene(), "/HUD/StoryBox.activeInHierarchy") != 0; }), 0);
+    // Level time only starts running once both screens are confirmed and the intro has played.
+    const long long started = run.Until(60, [&] { return Read(run.scene(), "Timer.stop") == 0; });
+    ASSERT_GT(started, 0) << "the level never started";
+    EXPECT_EQ(run.bot->ConfirmTaps(), 2);
+    EXPECT_EQ(Read(run.scene(), "/HUD/StoryBox/ObjectiveScreen.active"), 0);
+    const double timeLeft = Read(run.scene(), "Timer.timeLeft");
+    run.Until(3, [] { return false; });
+    EXPECT_LT(Read(run.scene(), "Timer.timeLeft"), timeLeft - 2.5);
+    EXPECT_STREQ(run.bot->ActiveTactics(), "robot");
+}
+
+TEST(BotLevelRun, SameSeedGivesTheSameReport) {
+    nlohmann::json a = RunBotLevel(1, 7);
+    nlohmann::json b = RunBotLevel(1, 7);
+    ASSERT_TRUE(a.is_object() && b.is_object());
+    EXPECT_NE(a["result"], "none");
+    for (auto* r : {&a, &b}) {
+        r->erase("wallSeconds");
+        r->erase("simSpeed");
+    }
+    EXPECT_EQ(a, b);
+}
+
+TEST(BotLevelRun, ProgramEndsTwoSecondsOfFrameTimeAfterTheResult) {
+    const nlohmann::json report = RunBotLevel(1, 3);
+    ASSERT_TRUE(report.is_object());
+    ASSERT_NE(report["result"], "none");
+    // The same game frame by frame finds the frame that showed the result.
+    BotSession run(1, 3);
+    const long long resultFrame = run.Until(600, Decided);
+    ASSERT_GT(resultFrame, 0);
+    EXPECT_EQ(report["frames"].get<long long>(), resultFrame + 120);
+}
+
+}  // namespace
+}  // namespace ms::test
