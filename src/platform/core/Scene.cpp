@@ -1,47 +1,13 @@
 #include "platform/core/Scene.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "platform/core/Guard.h"
 #include "platform/core/Log.h"
+#include "platform/core/ReferenceMap.h"
 #include "platform/core/Scheduler.h"
 
 namespace ms {
-namespace {
-
-std::uint64_t Key(ObjectId id) { return (std::uint64_t{id.index} << 32) | id.generation; }
-
-using IdMap = std::unordered_map<std::uint64_t, ObjectId>;
-
-// Re-points references that lead into the copied tree at the copy's counterparts.
-void Remap(const TypeDesc& type, void* value, const IdMap& map) {
-    switch (type.kind) {
-        case FieldKind::Object:
-        case FieldKind::Component: {
-            auto* ref = static_cast<RefBase*>(value);
-            auto it = map.find(Key(ref->Id()));
-            if (it != map.end()) ref->SetId(it->second);
-            break;
-        }
-        case FieldKind::Array: {
-            if (!type.element->IsReference() && type.element->kind != FieldKind::Array &&
-                type.element->kind != FieldKind::Record) {
-                break;
-            }
-            const std::size_t n = type.size(value);
-            for (std::size_t i = 0; i < n; ++i) Remap(*type.element, type.at(value, i), map);
-            break;
-        }
-        case FieldKind::Record:
-            for (const FieldInfo& f : type.record->fields) Remap(*f.type, f.In(value), map);
-            break;
-        default:  // templates name assets and are never re-pointed
-            break;
-    }
-}
-
-}  // namespace
 
 Scene::Scene(std::string name, int buildIndex) : name_(std::move(name)), buildIndex_(buildIndex) {}
 
@@ -312,15 +278,9 @@ GameObject* Scene::Instantiate(const GameObject& source, Transform* parent) {
     std::vector<std::pair<ObjectId, ObjectId>> pairs;
     const std::size_t firstNew = objects_.size();
     GameObject* copy = CloneTree(source, parent, pairs);
-    IdMap map;
-    map.reserve(pairs.size());
-    for (const auto& [from, to] : pairs) map.emplace(Key(from), to);
+    const ReferenceMap map(pairs);
     for (std::size_t i = firstNew; i < objects_.size(); ++i) {
-        for (auto& c : objects_[i]->components_) {
-            for (const FieldInfo* f : c->Type().AllFields()) {
-                if (!f->runState) Remap(*f->type, f->In(static_cast<Component*>(c.get())), map);
-            }
-        }
+        for (auto& c : objects_[i]->components_) map.Apply(*c);
     }
     if (building_) {
         built_.push_back(copy);

@@ -1,41 +1,11 @@
 #include "platform/scene/BlueprintBuilder.h"
 
-#include <unordered_map>
-
+#include "platform/core/ReferenceMap.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Template.h"
 #include "platform/scene/DataError.h"
 
 namespace ms {
-namespace {
-
-std::uint64_t Key(ObjectId id) { return (std::uint64_t{id.index} << 32) | id.generation; }
-
-using IdMap = std::unordered_map<std::uint64_t, ObjectId>;
-
-// Re-points references that lead into a copied tree at the copy's counterparts.
-void Remap(const TypeDesc& type, void* value, const IdMap& map) {
-    switch (type.kind) {
-        case FieldKind::Object:
-        case FieldKind::Component: {
-            auto* ref = static_cast<RefBase*>(value);
-            if (auto it = map.find(Key(ref->Id())); it != map.end()) ref->SetId(it->second);
-            return;
-        }
-        case FieldKind::Array: {
-            const std::size_t n = type.size(value);
-            for (std::size_t i = 0; i < n; ++i) Remap(*type.element, type.at(value, i), map);
-            return;
-        }
-        case FieldKind::Record:
-            for (const FieldInfo& f : type.record->fields) Remap(*f.type, f.In(value), map);
-            return;
-        default:  // templates name assets and stay as they are
-            return;
-    }
-}
-
-}  // namespace
 
 void BlueprintBuilder::BuildScene(const std::vector<ObjectBlueprint>& roots, Scene& scene) {
     scene_ = &scene;
@@ -115,15 +85,9 @@ void BlueprintBuilder::CopyPrototype(const GameObject& source, GameObject& into)
     std::vector<std::pair<ObjectId, ObjectId>> ids;
     const std::size_t firstNew = template_->Objects().size();
     CopyTree(source, into, ids);
-    IdMap map;
-    map.reserve(ids.size());
-    for (const auto& [from, to] : ids) map.emplace(Key(from), to);
+    const ReferenceMap map(ids);
     auto remapObject = [&map](GameObject& o) {
-        for (const auto& c : o.Components()) {
-            for (const FieldInfo* f : c->Type().AllFields()) {
-                if (!f->runState) Remap(*f->type, f->In(c.get()), map);
-            }
-        }
+        for (const auto& c : o.Components()) map.Apply(*c);
     };
     remapObject(into);
     for (std::size_t i = firstNew; i < template_->Objects().size(); ++i) remapObject(*template_->Objects()[i]);
