@@ -69,15 +69,15 @@ std::vector<float> ClipSamples::Generate(const AudioClip& clip, int sampleRate) 
 }
 
 std::vector<float> ClipSamples::LoadWav(const std::string& path, int sampleRate, std::string& error) {
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec wavFormat{};
     Uint8* data = nullptr;
     Uint32 bytes = 0;
-    if (!SDL_LoadWAV(path.c_str(), &spec, &data, &bytes)) {
+    if (!SDL_LoadWAV(path.c_str(), &wavFormat, &data, &bytes)) {
         error = path + ": " + SDL_GetError();
         return {};
     }
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, 1, sampleRate) < 0) {
+    if (SDL_BuildAudioCVT(&cvt, wavFormat.format, wavFormat.channels, wavFormat.freq, AUDIO_F32SYS, 1, sampleRate) < 0) {
         error = path + ": cannot convert: " + SDL_GetError();
         SDL_FreeWAV(data);
         return {};
