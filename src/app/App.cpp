@@ -7,9 +7,9 @@
 
 #include "app/FrameProfiler.h"
 #include "app/GameSession.h"
-#include "bot/Autoplayer.h"
 #include "app/RunReport.h"
 #include "app/ScenarioRunner.h"
+#include "bot/Autoplayer.h"
 #include "platform/core/Log.h"
 #include "platform/scenario/ValuePath.h"
 #include "platform/services/DataPaths.h"
