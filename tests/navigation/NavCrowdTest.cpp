@@ -64,6 +64,29 @@ TEST_F(NavCrowdTest, RemainingDistanceFollowsThePathAroundCorners) {
     EXPECT_GT(checked, 100);
 }
 
+// Steering runs slower than frames; in between, agents must still move smoothly every frame, and
+// a new destination or a stop must act on the very next frame.
+TEST_F(NavCrowdTest, MovesEveryFrameBetweenSteeringStepsAndReactsAtOnce) {
+    const AgentId id = crowd.AddAgent({-12, 0, 12}, {});
+    ASSERT_TRUE(crowd.SetDestination(id, {12, 0, 12}));
+    crowd.Update(kDt);
+    EXPECT_GT(crowd.Velocity(id).x, 0.0f) << "did not start on the first frame";
+    for (int frame = 0; frame < 90; ++frame) {
+        const Vec3 before = crowd.Position(id);
+        crowd.Update(kDt);
+        const float step = crowd.Position(id).x - before.x;
+        EXPECT_GT(step, 0.0f) << "frame " << frame;
+        // A steering step may add what the velocity changed over the interval: at most the
+        // acceleration (8 m/s^2) times the interval squared.
+        const float interval = NavCrowd::kSteerInterval;
+        EXPECT_LE(step, 3.5f * kDt + 8.0f * interval * interval + 1e-3f) << "frame " << frame;
+    }
+    ASSERT_TRUE(crowd.SetStopped(id, true));
+    const float speed = crowd.Velocity(id).Length();
+    crowd.Update(kDt);
+    EXPECT_LT(crowd.Velocity(id).Length(), speed) << "did not brake on the next frame";
+}
+
 TEST_F(NavCrowdTest, StopsWithinStoppingDistance) {
     for (const float stopping : {0.5f, 2.0f, 5.0f}) {
         AgentParams params;

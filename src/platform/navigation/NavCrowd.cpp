@@ -95,8 +95,9 @@ dtCrowdAgentParams NavCrowd::DetourParams(const AgentParams& p) const {
     d.collisionQueryRange = p.radius * 12.0f;
     d.pathOptimizationRange = p.radius * 30.0f;
     d.separationWeight = 2.0f;
-    d.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
-                    DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+    // No path shortcutting: corridors come string-pulled from the planner, and spread-out enemies
+    // are rarely pushed far enough off them for a raycast or a local re-plan to find a shorter way.
+    d.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
     d.obstacleAvoidanceType = kAvoidanceQuality;
     d.queryFilterType = 0;
     return d;
@@ -139,8 +140,12 @@ bool NavCrowd::RemoveAgent(AgentId id) {
     return true;
 }
 
-void NavCrowd::Request(int slot) {
+void NavCrowd::Request(int slot, bool fromRest) {
     AgentSlot& s = slots_[static_cast<std::size_t>(slot)];
+    if (fromRest) {
+        s.planning = true;
+        steerNow_ = true;
+    }
     dtCrowdAgent* agent = crowd_->getEditableAgent(slot);
     agent->params.maxSpeed = s.params.speed;
     const float target[3] = {s.destination.x, s.destination.y, s.destination.z};
@@ -155,12 +160,13 @@ bool NavCrowd::SetDestination(AgentId id, const Vec3& point) {
     const dtPolyRef ref = mesh_.NearestPoly(point, {e[0], e[1], e[2]}, &nearest);
     if (ref == 0) return false;
     AgentSlot& s = slots_[static_cast<std::size_t>(slot)];
+    const bool fromRest = !s.moving;
     s.destination = nearest;
     s.destinationRef = ref;
     s.moving = true;
     s.remaining = Distance(Position(id), nearest);
     s.remainingStale = false;
-    if (!s.stopped) Request(slot);
+    if (!s.stopped) Request(slot, fromRest);
     return true;
 }
 
@@ -172,6 +178,7 @@ void NavCrowd::ResetPath(AgentId id) {
     s.remaining = 0;
     s.remainingStale = false;
     crowd_->resetMoveTarget(slot);
+    steerNow_ = true;
 }
 
 bool NavCrowd::SetStopped(AgentId id, bool stopped) {
@@ -180,11 +187,12 @@ bool NavCrowd::SetStopped(AgentId id, bool stopped) {
     AgentSlot& s = slots_[static_cast<std::size_t>(slot)];
     if (s.stopped == stopped) return true;
     s.stopped = stopped;
+    steerNow_ = true;
     if (stopped) {
         Refresh(slot);
         crowd_->resetMoveTarget(slot);  // brakes at the agent's acceleration
     } else if (s.moving) {
-        Request(slot);
+        Request(slot, true);
     }
     return true;
 }
@@ -320,12 +328,28 @@ void NavCrowd::Turn(AgentSlot& s, const dtCrowdAgent& agent, float dt) const {
 
 void NavCrowd::Update(float dt) {
     if (!crowd_ || !Finite(dt) || dt <= 0) return;
-    crowd_->update(dt, nullptr);
+    sinceSteer_ += dt;
+    // The slack keeps frames that divide the interval exactly from slipping a frame on rounding.
+    const bool steer = steerNow_ || sinceSteer_ >= kSteerInterval * 0.999f;
+    const float steerDt = sinceSteer_;
+    if (steer) {
+        crowd_->update(steerDt, nullptr);
+        sinceSteer_ = 0;
+        steerNow_ = false;
+    }
     for (int i = 0; i < static_cast<int>(slots_.size()); ++i) {
         AgentSlot& s = slots_[static_cast<std::size_t>(i)];
         if (!s.used) continue;
         dtCrowdAgent* agent = crowd_->getEditableAgent(i);
         Turn(s, *agent, dt);
+        if (!steer) continue;
+        if (s.planning) {
+            const unsigned char t = agent->targetState;
+            s.planning = s.moving && !s.stopped && agent->state == DT_CROWDAGENT_STATE_WALKING &&
+                         t != DT_CROWDAGENT_TARGET_VALID && t != DT_CROWDAGENT_TARGET_FAILED &&
+                         t != DT_CROWDAGENT_TARGET_NONE;
+            steerNow_ = steerNow_ || s.planning;
+        }
         if (!s.moving || s.stopped) continue;
         if (agent->state != DT_CROWDAGENT_STATE_WALKING || agent->targetState == DT_CROWDAGENT_TARGET_FAILED) {
             s.moving = false;  // no way there from here
@@ -340,7 +364,7 @@ void NavCrowd::Update(float dt) {
         // The path is never shorter than the straight line, so far from the end there is nothing to
         // brake for yet and the exact distance can wait until someone asks.
         const float speed = ToVec(agent->vel).Length();
-        const float reach = stopAt + speed * speed / (2.0f * s.params.acceleration) + s.params.speed * dt + 1.0f;
+        const float reach = stopAt + speed * speed / (2.0f * s.params.acceleration) + s.params.speed * steerDt + 1.0f;
         if (Distance(ToVec(agent->npos), ToVec(agent->corridor.getTarget())) > reach) {
             s.remainingStale = true;
             agent->params.maxSpeed = s.params.speed;
@@ -370,7 +394,9 @@ AgentParams NavCrowd::Params(AgentId id) const {
 
 Vec3 NavCrowd::Position(AgentId id) const {
     const int slot = Slot(id);
-    return slot < 0 ? Vec3{} : ToVec(crowd_->getAgent(slot)->npos);
+    if (slot < 0) return Vec3{};
+    const dtCrowdAgent* agent = crowd_->getAgent(slot);
+    return ToVec(agent->npos) + ToVec(agent->vel) * sinceSteer_;
 }
 
 Vec3 NavCrowd::Velocity(AgentId id) const {

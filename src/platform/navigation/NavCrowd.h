@@ -25,9 +25,21 @@ struct AgentParams {
 
 // Agents steering over a NavMesh with Detour's crowd: path following, local avoidance, arrival.
 // The mesh must outlive the crowd. The same calls in the same order give the same motion.
+//
+// Steering runs at a fixed lower rate than frames: Update adds its dt up and steps Detour's crowd
+// with the whole sum once it reaches kSteerInterval (every call when frames are that long or
+// longer). Between those steps each agent coasts on its last velocity: Position is the steered
+// position plus velocity times the time since the last step, and facings turn every call. Paths,
+// avoidance, braking and arrival are decided only at steps. Commands that start or stop motion
+// (a destination for an agent not walking a path, SetStopped, ResetPath) make the next Update
+// step at once, and it keeps stepping every call until such an agent has its path planned, so
+// agents react on the next frame; a new destination for an agent already walking is taken up at
+// the next regular step.
 class NavCrowd {
 public:
     static constexpr int kDefaultMaxAgents = 128;
+    // Seconds between two steering steps (20 Hz): an agent at 3.5 m/s coasts under 0.18 m.
+    static constexpr float kSteerInterval = 1.0f / 20.0f;
 
     explicit NavCrowd(const NavMesh& mesh, int maxAgents = kDefaultMaxAgents, float maxAgentRadius = 2.0f);
     ~NavCrowd();
@@ -78,6 +90,7 @@ private:
         AgentParams params;
         bool moving = false;  // has a destination it has not reached
         bool stopped = false;
+        bool planning = false;  // started from rest and has no planned path yet
         Vec3 destination;
         dtPolyRef destinationRef = 0;
         float facing = 0;
@@ -97,7 +110,7 @@ private:
     AgentId IdFor(int slot) const;
     bool ValidParams(const AgentParams& p) const;
     dtCrowdAgentParams DetourParams(const AgentParams& p) const;
-    void Request(int slot);
+    void Request(int slot, bool fromRest);
     void Arrive(int slot);
     // Along the straight path; `cornerCount` (if given) gets the number of its points in corners_.
     float PathDistance(const dtCrowdAgent& agent, int* cornerCount = nullptr) const;
@@ -110,6 +123,8 @@ private:
     float maxAgentRadius_ = 0;
     std::vector<AgentSlot> slots_;
     mutable std::vector<float> corners_;
+    float sinceSteer_ = 0;  // frame time not yet steered
+    bool steerNow_ = false;
 };
 
 }  // namespace ms

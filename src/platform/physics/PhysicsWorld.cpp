@@ -218,6 +218,10 @@ PhysicsWorld::PhysicsWorld()
                                                        config_.get())),
       filter_(std::make_unique<PairFilter>()) {
     world_->setGravity(ToBt(gravity_));
+    // Bullet refreshes only the bounds of awake objects: level geometry sleeps and is refreshed
+    // where it is moved or reshaped (SetColliderPose, re-adding in Activate), which saves a pass
+    // over every building each step.
+    world_->setForceUpdateAllAabbs(false);
     broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(filter_.get());
 }
 
