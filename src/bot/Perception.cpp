@@ -13,25 +13,38 @@
 #include "platform/ui/Text.h"
 
 namespace ms {
-namespace {
 
 // The first shown minimap: a hidden one tells the player nothing.
-const MiniMap* ShownMap(const Scene& scene) {
+const MiniMap* Perception::ShownMap(const Scene& scene) const {
+    if (const MiniMap* kept = map_.Get(); kept && !kept->gameObject().IsPendingRemoval() && kept->IsActiveAndEnabled()) {
+        return kept;
+    }
+    map_ = nullptr;
     for (const auto& o : scene.Objects()) {
         if (!o->activeInHierarchy() || o->IsPendingRemoval()) continue;
-        if (const MiniMap* map = o->GetComponent<MiniMap>(); map && map->IsActiveAndEnabled()) return map;
+        if (const MiniMap* map = o->GetComponent<MiniMap>(); map && map->IsActiveAndEnabled()) {
+            map_ = map;
+            return map;
+        }
     }
     return nullptr;
 }
 
-const Transform* MainCamera(const Scene& scene) {
+const Transform* Perception::MainCamera(const Scene& scene) const {
+    if (const Transform* kept = camera_.Get(); kept && kept->gameObject().activeInHierarchy() &&
+                                               !kept->gameObject().IsPendingRemoval() &&
+                                               kept->gameObject().CompareTag("MainCamera")) {
+        return kept;
+    }
+    camera_ = nullptr;
     for (const auto& o : scene.Objects()) {
-        if (o->activeInHierarchy() && !o->IsPendingRemoval() && o->CompareTag("MainCamera")) return &o->transform();
+        if (o->activeInHierarchy() && !o->IsPendingRemoval() && o->CompareTag("MainCamera")) {
+            camera_ = &o->transform();
+            return &o->transform();
+        }
     }
     return nullptr;
 }
-
-}  // namespace
 
 BotView Perception::Look(const Scene& scene) const {
     BotView view;

@@ -3,11 +3,14 @@
 #include <string>
 
 #include "bot/BotView.h"
+#include "platform/core/Object.h"
 
 namespace ms {
 
 class Button;
+class MiniMap;
 class Scene;
+class Transform;
 
 // Reads the screen the way a player does: the minimap's markers and centre, the main camera, and
 // whether a HUD button is there to be pressed. Nothing else of the game is looked at.
@@ -25,7 +28,13 @@ public:
     static std::string ScreenText(const Scene& scene, const std::string& path);
 
 private:
+    // Found once and kept while they stay shown, so a frame does not scan the whole scene.
+    const MiniMap* ShownMap(const Scene& scene) const;
+    const Transform* MainCamera(const Scene& scene) const;
+
     std::string enemySprite_;
+    mutable Ref<MiniMap> map_;
+    mutable Ref<Transform> camera_;
 };
 
 }  // namespace ms

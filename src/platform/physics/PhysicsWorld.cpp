@@ -860,6 +860,13 @@ bool PhysicsWorld::Passes(const ColliderRecord& c, const QueryFilter& f) {
     return true;
 }
 
+bool PhysicsWorld::MayPass(const btCollisionObject* object, const QueryFilter& f) {
+    if (object->getUserIndex() == kColliderTag) return Passes(*static_cast<const ColliderRecord*>(object->getUserPointer()), f);
+    if (object->getUserIndex() != kBodyTag) return false;
+    const auto* body = static_cast<const Body*>(object->getUserPointer());
+    return std::any_of(body->solids.begin(), body->solids.end(), [&](const ColliderRecord* c) { return Passes(*c, f); });
+}
+
 std::vector<ColliderRef> PhysicsWorld::OverlapSphere(const Vec3& center, float radius, std::uint32_t layerMask,
                                                      bool hitTriggers) const {
     std::vector<ColliderRef> found;
@@ -875,6 +882,10 @@ std::vector<ColliderRef> PhysicsWorld::OverlapSphere(const Vec3& center, float r
     struct Callback : btCollisionWorld::ContactResultCallback {
         const btCollisionObject* probe = nullptr;
         QueryFilter filter;
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            return ContactResultCallback::needsCollision(proxy) &&
+                   MayPass(static_cast<const btCollisionObject*>(proxy->m_clientObject), filter);
+        }
         std::vector<ColliderRef>* out = nullptr;
         btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
                                  const btCollisionObjectWrapper* w1, int, int index1) override {
@@ -921,6 +932,10 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(const Vec3& origin, const Vec3& 
 
     struct Callback : btCollisionWorld::RayResultCallback {
         QueryFilter filter;
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            return RayResultCallback::needsCollision(proxy) &&
+                   MayPass(static_cast<const btCollisionObject*>(proxy->m_clientObject), filter);
+        }
         const ColliderRecord* hit = nullptr;
         btVector3 normal{0, 0, 0};
         btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
@@ -966,6 +981,10 @@ std::optional<RaycastHit> PhysicsWorld::CapsuleCast(const Vec3& center, float ra
 
     struct Callback : btCollisionWorld::ConvexResultCallback {
         QueryFilter filter;
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            return ConvexResultCallback::needsCollision(proxy) &&
+                   MayPass(static_cast<const btCollisionObject*>(proxy->m_clientObject), filter);
+        }
         const ColliderRecord* hit = nullptr;
         btVector3 normal{0, 0, 0};
         btVector3 point{0, 0, 0};

@@ -130,6 +130,9 @@ private:
     // Resolves a Bullet object plus the child index Bullet reports into our collider.
     static ColliderRecord* Resolve(const btCollisionObject* object, int childIndex);
     static bool Passes(const ColliderRecord& collider, const QueryFilter& filter);
+    // Whether any collider of a Bullet object could pass the filter: queries ask this before the
+    // narrow phase, so filtered-out objects (the caster's own capsule above all) cost nothing.
+    static bool MayPass(const btCollisionObject* object, const QueryFilter& filter);
     static ColliderRef RefOf(const ColliderRecord& collider);
 
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
