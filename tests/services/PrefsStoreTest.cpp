@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
@@ -261,6 +262,43 @@ TEST(PrefsStore, RowsThatAreNotIntsAreIgnoredNotFatal) {
     store.Close();
     ASSERT_TRUE(store.Open(dir.Path()));
     EXPECT_EQ(store.ReadInt("huge", -1), 8);
+}
+
+// A process that dies inside a transaction leaves a hot journal that only a writer may roll back;
+// the store must open (with the committed values) rather than fall back to memory for good.
+TEST(PrefsStore, StoreLeftByACrashInsideATransactionIsRecovered) {
+    TempDir dir;
+    {
+        PrefsStore store;
+        ASSERT_TRUE(store.Open(dir.Path()));
+        store.WriteInt("CurrentLevel", 5);
+    }
+    const std::string path = dir / "progress.db";
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        sqlite3* db = nullptr;
+        sqlite3_open(path.c_str(), &db);
+        // A tiny cache makes the open transaction spill into the file, so its journal is hot.
+        sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA cache_size=1; BEGIN", nullptr, nullptr, nullptr);
+        for (int i = 0; i < 2000; ++i) {
+            const std::string sql = "INSERT INTO prefs VALUES ('k" + std::to_string(i) + "', " + std::to_string(i) + ")";
+            sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+        }
+        ::_exit(0);  // dies holding the transaction
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(fs::exists(path + "-journal"));
+
+    const std::size_t cursor = Log::LineCount();
+    PrefsStore reopened;
+    ASSERT_TRUE(reopened.Open(dir.Path()));
+    EXPECT_TRUE(reopened.Persistent());
+    EXPECT_TRUE(Log::LinesSince(cursor).empty());
+    EXPECT_TRUE(BrokenFiles(dir.Path()).empty());
+    EXPECT_EQ(reopened.ReadInt("CurrentLevel", -1), 5);
+    EXPECT_EQ(reopened.ReadInt("k7", -1), -1);
 }
 
 TEST(PrefsStore, FailedWriteIsKeptInMemoryAndSavedByTheNextWrite) {

@@ -207,10 +207,27 @@ PrefsStore::Failure PrefsStore::Examine(std::string* error) {
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
 
     std::string others;
-    rc = QueryText(db,
-                   "SELECT group_concat(name, ', ') FROM sqlite_schema WHERE type = 'table' AND name <> 'prefs' "
-                   "AND name NOT LIKE 'sqlite_%'",
-                   &others);
+    const char* const otherTables =
+        "SELECT group_concat(name, ', ') FROM sqlite_schema WHERE type = 'table' AND name <> 'prefs' "
+        "AND name NOT LIKE 'sqlite_%'";
+    rc = QueryText(db, otherTables, &others);
+    if ((rc & 0xff) == SQLITE_READONLY) {
+        // A crash left a write-ahead log that only a writer may recover; recovery keeps every committed
+        // write, so let one do it and look again.
+        sqlite3_close_v2(db);
+        db = nullptr;
+        sqlite3* writer = nullptr;
+        if (sqlite3_open_v2(path_.c_str(), &writer, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
+            sqlite3_busy_timeout(writer, kBusyTimeoutMs);
+            QueryText(writer, "SELECT count(*) FROM sqlite_schema", nullptr);
+        }
+        sqlite3_close_v2(writer);
+        rc = sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc != SQLITE_OK) return fail(rc, "cannot open");
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        rc = QueryText(db, otherTables, &others);
+    }
     if (rc != SQLITE_OK) return fail(rc, "cannot read it");
     std::string check;
     rc = QueryText(db, "PRAGMA quick_check", &check);
