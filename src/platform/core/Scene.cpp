@@ -204,6 +204,7 @@ void Scene::RemoveNow(GameObject& object) {
         auto& sib = t.parent_->children_;
         sib.erase(std::remove(sib.begin(), sib.end(), &t), sib.end());
         t.parent_ = nullptr;
+        t.Touch();
     } else {
         roots_.erase(std::remove(roots_.begin(), roots_.end(), &object), roots_.end());
     }
@@ -249,6 +250,7 @@ GameObject* Scene::CloneTree(const GameObject& source, Transform* parent,
     ct.localPosition_ = st.localPosition_;
     ct.localRotation_ = st.localRotation_;
     ct.localScale_ = st.localScale_;
+    ct.Touch();
     idMap.emplace_back(source.Id(), copy->Id());
     idMap.emplace_back(st.Id(), ct.Id());
     for (std::size_t i = 1; i < source.components_.size(); ++i) {

@@ -1,6 +1,7 @@
 #include "platform/core/Transform.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/core/Bind.h"
 #include "platform/core/GameObject.h"
@@ -10,6 +11,18 @@
 namespace ms {
 
 void Transform::Bind(TypeBuilder<Transform>&) {}
+
+std::uint64_t Transform::NextStamp() {
+    // Atomic: the loading thread builds transforms while the main thread moves others.
+    static std::atomic<std::uint64_t> counter{0};
+    return counter.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+std::uint64_t Transform::ChainStamp() const {
+    std::uint64_t newest = stamp_;
+    for (const Transform* t = parent_; t; t = t->parent_) newest = std::max(newest, t->stamp_);
+    return newest;
+}
 
 Transform* Transform::GetChild(int index) const {
     if (index < 0 || index >= childCount()) return nullptr;
@@ -57,6 +70,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         roots.erase(std::remove(roots.begin(), roots.end(), &self), roots.end());
     }
     parent_ = newParent;
+    Touch();
     if (parent_) {
         parent_->children_.push_back(this);
     } else if (scene) {
@@ -91,10 +105,14 @@ Quat Transform::rotation() const { return parent_ ? parent_->rotation() * localR
 
 Vec3 Transform::lossyScale() const { return parent_ ? Scale(parent_->lossyScale(), localScale_) : localScale_; }
 
-void Transform::SetPosition(const Vec3& p) { localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p; }
+void Transform::SetPosition(const Vec3& p) {
+    localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+    Touch();
+}
 
 void Transform::SetRotation(const Quat& r) {
     localRotation_ = (parent_ ? parent_->rotation().Inverse() * r : r).Normalized();
+    Touch();
 }
 
 void Transform::SetPositionAndRotation(const Vec3& p, const Quat& r) {

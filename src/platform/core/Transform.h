@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -28,11 +29,23 @@ public:
     Vec3 localPosition() const { return localPosition_; }
     Quat localRotation() const { return localRotation_; }
     Vec3 localScale() const { return localScale_; }
-    void SetLocalPosition(const Vec3& p) { localPosition_ = p; }
-    void SetLocalRotation(const Quat& r) { localRotation_ = r.Normalized(); }
-    void SetLocalScale(const Vec3& s) { localScale_ = s; }
+    void SetLocalPosition(const Vec3& p) {
+        localPosition_ = p;
+        Touch();
+    }
+    void SetLocalRotation(const Quat& r) {
+        localRotation_ = r.Normalized();
+        Touch();
+    }
+    void SetLocalScale(const Vec3& s) {
+        localScale_ = s;
+        Touch();
+    }
     Vec3 localEulerAngles() const { return localRotation_.EulerAngles(); }
-    void SetLocalEulerAngles(const Vec3& e) { localRotation_ = Quat::Euler(e); }
+    void SetLocalEulerAngles(const Vec3& e) {
+        localRotation_ = Quat::Euler(e);
+        Touch();
+    }
 
     Vec3 position() const;
     Quat rotation() const;
@@ -60,6 +73,12 @@ public:
     void LookAt(const Vec3& target, const Vec3& worldUp = Vec3::Up());
     void LookAt(const Transform& target, const Vec3& worldUp = Vec3::Up()) { LookAt(target.position(), worldUp); }
 
+    // Every change gives a transform a new stamp from one counter shared by all transforms, so the
+    // newest stamp along the parent chain changes exactly when the world pose may have: systems that
+    // mirror poses compare one number instead of the whole chain.
+    std::uint64_t stamp() const { return stamp_; }
+    std::uint64_t ChainStamp() const;
+
 private:
     friend class GameObject;
     friend class Scene;
@@ -70,6 +89,10 @@ private:
     Vec3 localScale_ = Vec3::One();
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    std::uint64_t stamp_ = NextStamp();
+
+    static std::uint64_t NextStamp();
+    void Touch() { stamp_ = NextStamp(); }
 };
 
 }  // namespace ms

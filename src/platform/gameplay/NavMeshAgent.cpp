@@ -132,6 +132,23 @@ void NavMeshAgent::ResetPath() {
     ReadState();
 }
 
+void NavMeshAgent::TakeMoveByCode(NavCrowd& crowd, const Transform& t) {
+    const Vec3 position = t.position();
+    if ((position - placedPosition_).SqrLength() > kMovedSq) {
+        // Moved by code: the agent goes there and, if it was heading somewhere, heads there again.
+        const bool moving = crowd.HasPath(agent_);
+        crowd.Warp(agent_, position);
+        placedPosition_ = position;
+        if (moving) crowd.SetDestination(agent_, applied_.destination);
+    }
+    const float yaw = t.eulerAngles().y;
+    if (AngleBetween(yaw, placedYaw_) > 0.01f) {
+        crowd.SetFacing(agent_, yaw);
+        placedYaw_ = yaw;
+    }
+    placedStamp_ = t.ChainStamp();
+}
+
 void NavMeshAgent::Push() {
     NavCrowd* crowd = system_->Crowd();
     if (agent_ == kInvalidAgent) return;
@@ -146,19 +163,7 @@ void NavMeshAgent::Push() {
         if (moving) SetDestination(heading);
     }
     Transform& t = transform();
-    const Vec3 position = t.position();
-    if ((position - placedPosition_).SqrLength() > kMovedSq) {
-        // Moved by code: the agent goes there and, if it was heading somewhere, heads there again.
-        const bool moving = crowd->HasPath(agent_);
-        crowd->Warp(agent_, position);
-        placedPosition_ = position;
-        if (moving) crowd->SetDestination(agent_, applied_.destination);
-    }
-    const float yaw = t.eulerAngles().y;
-    if (AngleBetween(yaw, placedYaw_) > 0.01f) {
-        crowd->SetFacing(agent_, yaw);
-        placedYaw_ = yaw;
-    }
+    if (t.ChainStamp() != placedStamp_) TakeMoveByCode(*crowd, t);
     if (speed != applied_.speed && crowd->SetSpeed(agent_, speed)) applied_.speed = speed;
     if (acceleration != applied_.acceleration && crowd->SetAcceleration(agent_, acceleration))
         applied_.acceleration = acceleration;
@@ -188,8 +193,9 @@ void NavMeshAgent::Pull() {
     const float facing = crowd->Facing(agent_);
     if (AngleBetween(facing, placedYaw_) > 0.01f) {
         t.SetRotation(Quat::Euler(0, facing, 0));
-        placedYaw_ = t.eulerAngles().y;
+        placedYaw_ = facing;
     }
+    placedStamp_ = t.ChainStamp();
     ReadState();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "platform/core/Component.h"
 #include "platform/navigation/NavCrowd.h"
 
@@ -67,6 +69,8 @@ private:
     // Frame sync with the crowd: field edits and code moves in, positions out.
     void Push();
     void Pull();
+    // Takes a pose set by code since the agent last placed its object.
+    void TakeMoveByCode(NavCrowd& crowd, const Transform& t);
     void ReadState();
 
     NavigationSystem* system_ = nullptr;
@@ -74,6 +78,7 @@ private:
     Applied applied_;
     Vec3 placedPosition_;   // the Transform position last written by (or taken into) the agent
     float placedYaw_ = 0;   // likewise its yaw
+    std::uint64_t placedStamp_ = 0;  // the Transform's chain stamp then: unchanged means not moved by code
 };
 
 }  // namespace ms

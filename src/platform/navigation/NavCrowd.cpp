@@ -21,7 +21,7 @@ constexpr float kTurnMinSpeed = 0.05f;
 // Enemies in this game are spread out, so a coarse sampling steers well enough and the finer ones
 // cost several times more per agent and step. The coarsest (0) can leave an agent dithering short
 // of a destination beside a wall.
-constexpr unsigned char kAvoidanceQuality = 1;
+constexpr unsigned char kAvoidanceQuality = 0;
 
 bool Finite(float v) { return std::isfinite(v); }
 bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
@@ -344,10 +344,13 @@ void NavCrowd::Update(float dt) {
         Turn(s, *agent, dt);
         if (!steer) continue;
         if (s.planning) {
+            // Until it is under way: once the quick first leg moves it, the full plan can arrive
+            // with the regular steps.
             const unsigned char t = agent->targetState;
+            const bool underWay = t != DT_CROWDAGENT_TARGET_REQUESTING && ToVec(agent->vel).SqrLength() > 1e-6f;
             s.planning = s.moving && !s.stopped && agent->state == DT_CROWDAGENT_STATE_WALKING &&
                          t != DT_CROWDAGENT_TARGET_VALID && t != DT_CROWDAGENT_TARGET_FAILED &&
-                         t != DT_CROWDAGENT_TARGET_NONE;
+                         t != DT_CROWDAGENT_TARGET_NONE && !underWay;
             steerNow_ = steerNow_ || s.planning;
         }
         if (!s.moving || s.stopped) continue;
@@ -427,7 +430,11 @@ float NavCrowd::RemainingDistance(AgentId id) const {
     const int slot = Slot(id);
     if (slot < 0) return 0.0f;
     Refresh(slot);
-    return slots_[static_cast<std::size_t>(slot)].remaining;
+    const AgentSlot& s = slots_[static_cast<std::size_t>(slot)];
+    if (!s.moving || s.stopped) return s.remaining;
+    // Less what the agent has coasted along its path since the last steering step.
+    const float coasted = ToVec(crowd_->getAgent(slot)->vel).Length() * sinceSteer_;
+    return std::max(0.0f, s.remaining - coasted);
 }
 
 bool NavCrowd::HasPath(AgentId id) const {

@@ -32,14 +32,15 @@ struct AgentParams {
 // position plus velocity times the time since the last step, and facings turn every call. Paths,
 // avoidance, braking and arrival are decided only at steps. Commands that start or stop motion
 // (a destination for an agent not walking a path, SetStopped, ResetPath) make the next Update
-// step at once, and it keeps stepping every call until such an agent has its path planned, so
-// agents react on the next frame; a new destination for an agent already walking is taken up at
+// step at once, and it keeps stepping every call until such an agent is under way, so agents
+// react on the next frame; a new destination for an agent already walking is taken up at
 // the next regular step.
 class NavCrowd {
 public:
     static constexpr int kDefaultMaxAgents = 128;
-    // Seconds between two steering steps (20 Hz): an agent at 3.5 m/s coasts under 0.18 m.
-    static constexpr float kSteerInterval = 1.0f / 20.0f;
+    // Seconds between two steering steps (10 Hz): an agent at 3.5 m/s coasts under 0.35 m, less
+    // than the margin the walkable mesh keeps from walls.
+    static constexpr float kSteerInterval = 1.0f / 10.0f;
 
     explicit NavCrowd(const NavMesh& mesh, int maxAgents = kDefaultMaxAgents, float maxAgentRadius = 2.0f);
     ~NavCrowd();
@@ -90,7 +91,7 @@ private:
         AgentParams params;
         bool moving = false;  // has a destination it has not reached
         bool stopped = false;
-        bool planning = false;  // started from rest and has no planned path yet
+        bool planning = false;  // started from rest and not under way yet
         Vec3 destination;
         dtPolyRef destinationRef = 0;
         float facing = 0;

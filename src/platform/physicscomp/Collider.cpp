@@ -74,28 +74,12 @@ Pose Collider::FramePose(const Rigidbody* body) const {
 }
 
 void Collider::TakeChain() {
-    chain_.length = -1;
-    if (applied_.riding) return;
-    int n = 0;
-    for (const Transform* t = &transform(); t; t = t->parent()) {
-        if (n == kChainDepth) return;
-        chain_.links[static_cast<std::size_t>(n++)] = {t, t->localPosition(), t->localRotation(), t->localScale()};
-    }
-    chain_.length = n;
+    chain_.stamp = applied_.riding ? 0 : transform().ChainStamp();
     chain_.center = center;
 }
 
 bool Collider::ChainHolds() const {
-    if (chain_.length < 0 || !(center == chain_.center)) return false;
-    const Transform* t = &transform();
-    for (int i = 0; i < chain_.length; ++i, t = t->parent()) {
-        const ChainLink& link = chain_.links[static_cast<std::size_t>(i)];
-        if (t != link.transform || !(t->localPosition() == link.position) || !(t->localRotation() == link.rotation) ||
-            !(t->localScale() == link.scale)) {
-            return false;
-        }
-    }
-    return t == nullptr;  // and no new parent above the old root
+    return chain_.stamp != 0 && chain_.stamp == transform().ChainStamp() && center == chain_.center;
 }
 
 void Collider::JoinWorld(PhysicsScene& scene) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 
 #include "platform/core/Component.h"
@@ -80,19 +80,11 @@ private:
         bool riding = false;
     };
 
-    // The local values of the transforms from the object up to the root as of the last sync. A
-    // static collider's frame and scale follow from them alone, so while they hold (the common
-    // case for level geometry) its sync needs no world pose.
-    struct ChainLink {
-        const Transform* transform = nullptr;
-        Vec3 position;
-        Quat rotation;
-        Vec3 scale;
-    };
-    static constexpr int kChainDepth = 4;
+    // The newest transform stamp from the object up to the root as of the last sync. A static
+    // collider's frame and scale follow from that chain alone, so while nothing on it changed (the
+    // common case for level geometry) its sync needs no world pose.
     struct Chain {
-        std::array<ChainLink, kChainDepth> links{};
-        int length = -1;  // -1: not taken or deeper than kChainDepth
+        std::uint64_t stamp = 0;  // 0: not taken
         Vec3 center;
     };
 

@@ -176,14 +176,16 @@ void Rigidbody::Push(PhysicsWorld& world) {
         world.SetAngularVelocity(body_, angularVelocity);
     }
     const Transform& t = transform();
-    Pose now{t.position(), t.rotation()};
     const bool moved = hasMovePosition_ || hasMoveRotation_;
+    if (!moved && t.ChainStamp() == lastStamp_) return;
+    Pose now{t.position(), t.rotation()};
     if (moved) {
         if (hasMovePosition_) now.position = movePosition_;
         if (hasMoveRotation_) now.rotation = moveRotation_;
         hasMovePosition_ = hasMoveRotation_ = false;
         movedThisStep_ = true;
     } else if (now.position == lastPose_.position && now.rotation == lastPose_.rotation) {
+        lastStamp_ = t.ChainStamp();
         return;
     }
     // Kinematic bodies sweep to the new pose and push what is in the way; dynamic ones jump.
@@ -193,6 +195,7 @@ void Rigidbody::Push(PhysicsWorld& world) {
         world.SetBodyPose(body_, now);
     }
     lastPose_ = now;
+    lastStamp_ = t.ChainStamp();
 }
 
 void Rigidbody::Pull(PhysicsWorld& world) {
@@ -203,6 +206,7 @@ void Rigidbody::Pull(PhysicsWorld& world) {
         t.SetPositionAndRotation(p.position, p.rotation);
         // Read back: that is what the next step compares against to notice moves by code.
         lastPose_ = {t.position(), t.rotation()};
+        lastStamp_ = t.ChainStamp();
     }
     movedThisStep_ = false;
     velocity = lastVelocity_ = world.Velocity(body_);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <cstddef>
 #include <string>
 
@@ -83,6 +85,7 @@ private:
     BodyId body_;
     Applied applied_;
     Pose lastPose_;          // the Transform's pose as last pushed or written
+    std::uint64_t lastStamp_ = 0;  // the Transform's chain stamp then: unchanged means not moved by code
     Vec3 lastVelocity_;      // `velocity` as last written, to notice edits
     Vec3 lastAngular_;
     bool hasMovePosition_ = false, hasMoveRotation_ = false;
