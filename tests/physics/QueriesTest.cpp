@@ -143,6 +143,19 @@ TEST(PhysicsQueries, QueriesSeeMeshesAndBodiesWhereTheyAreNow) {
     hit = w.Raycast({30, 5, 0}, {0, -1, 0}, 10);
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->collider.collider, ball.collider);
+
+    // Moved twice between steps: every kind of query sees only the latest place.
+    w.MoveKinematicBody(ball.body, {{35, 1, 0}, Quat::Identity()});
+    w.MoveKinematicBody(ball.body, {{40, 1, 0}, Quat::Identity()});
+    EXPECT_TRUE(w.OverlapSphere({30, 1, 0}, 1.0f).empty());
+    EXPECT_TRUE(w.OverlapSphere({35, 1, 0}, 1.0f).empty());
+    EXPECT_EQ(w.OverlapSphere({40, 1, 0}, 1.0f).size(), 1u);
+    EXPECT_TRUE(w.CapsuleCast({40, 5, 0}, 0.3f, 1.0f, {0, -1, 0}, 10.0f, QueryFilter{}));
+    w.Step(0.02f);
+    EXPECT_FALSE(w.Raycast({35, 5, 0}, {0, -1, 0}, 10));
+    hit = w.Raycast({40, 5, 0}, {0, -1, 0}, 10);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->collider.collider, ball.collider);
 }
 
 }  // namespace

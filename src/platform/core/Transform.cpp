@@ -18,12 +18,6 @@ std::uint64_t Transform::NextStamp() {
     return counter.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
-std::uint64_t Transform::ChainStamp() const {
-    std::uint64_t newest = stamp_;
-    for (const Transform* t = parent_; t; t = t->parent_) newest = std::max(newest, t->stamp_);
-    return newest;
-}
-
 Transform* Transform::GetChild(int index) const {
     if (index < 0 || index >= childCount()) return nullptr;
     return children_[static_cast<std::size_t>(index)];

@@ -77,7 +77,11 @@ public:
     // newest stamp along the parent chain changes exactly when the world pose may have: systems that
     // mirror poses compare one number instead of the whole chain.
     std::uint64_t stamp() const { return stamp_; }
-    std::uint64_t ChainStamp() const;
+    std::uint64_t ChainStamp() const {
+        std::uint64_t newest = stamp_;
+        for (const Transform* t = parent_; t; t = t->parent_) newest = newest > t->stamp_ ? newest : t->stamp_;
+        return newest;
+    }
 
 private:
     friend class GameObject;

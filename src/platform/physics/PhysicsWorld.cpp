@@ -144,6 +144,7 @@ struct PhysicsWorld::Body {
     btVector3 startLinear{0, 0, 0};
     btVector3 startAngular{0, 0, 0};
     bool inWorld = false;
+    bool staleBounds = false;  // moved since its bounds were last refreshed
 };
 
 struct PhysicsWorld::ColliderRecord {
@@ -260,6 +261,12 @@ void PhysicsWorld::Step(float dt) {
         b->startLinear = b->rigid->getLinearVelocity();
         b->startAngular = b->rigid->getAngularVelocity();
     }
+    // The step refreshes the bounds of every awake body itself.
+    for (Body* b : staleBounds_) {
+        b->staleBounds = false;
+        if (!b->rigid->isActive()) world_->updateSingleAabb(b->rigid.get());
+    }
+    staleBounds_.clear();
     world_->stepSimulation(dt, 0, dt);
     for (ColliderRecord* c : attachedTriggers_) {
         c->object->setWorldTransform(c->body->rigid->getWorldTransform() * c->Local());
@@ -397,8 +404,20 @@ void PhysicsWorld::AddBodyToWorld(Body& b) {
     b.inWorld = true;
 }
 
+void PhysicsWorld::RefreshBounds() const {
+    for (Body* b : staleBounds_) {
+        b->staleBounds = false;
+        world_->updateSingleAabb(b->rigid.get());
+    }
+    staleBounds_.clear();
+}
+
 void PhysicsWorld::RemoveBodyFromWorld(Body& b) {
     if (!b.inWorld) return;
+    if (b.staleBounds) {
+        b.staleBounds = false;
+        std::erase(staleBounds_, &b);
+    }
     world_->removeRigidBody(b.rigid.get());
     b.inWorld = false;
 }
@@ -515,7 +534,11 @@ void PhysicsWorld::SetBodyTransform(Body& b, const Pose& pose, bool teleport) {
     const btTransform t = ToBt(pose);
     b.rigid->setWorldTransform(t);
     if (teleport || !b.kinematic) b.rigid->setInterpolationWorldTransform(t);
-    world_->updateSingleAabb(b.rigid.get());
+    // Bounds are refreshed before the next query or step, once however often it moves until then.
+    if (b.inWorld && !b.staleBounds) {
+        b.staleBounds = true;
+        staleBounds_.push_back(&b);
+    }
     SyncAttachedTriggers(b);
     b.rigid->activate();
 }
@@ -869,6 +892,7 @@ bool PhysicsWorld::MayPass(const btCollisionObject* object, const QueryFilter& f
 
 std::vector<ColliderRef> PhysicsWorld::OverlapSphere(const Vec3& center, float radius, std::uint32_t layerMask,
                                                      bool hitTriggers) const {
+    RefreshBounds();
     std::vector<ColliderRef> found;
     if (!Finite(center) || !Finite(radius) || radius < 0.0f) {
         Complain("OverlapSphere: needs a finite centre and a non-negative radius (got " + std::to_string(radius) + ")");
@@ -921,6 +945,7 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(const Vec3& origin, const Vec3& 
 
 std::optional<RaycastHit> PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
                                                 const QueryFilter& filter) const {
+    RefreshBounds();
     if (!Finite(origin) || !Finite(direction) || std::isnan(maxDistance)) {
         Complain("Raycast: origin, direction and distance must be finite");
         return std::nullopt;
@@ -967,6 +992,7 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(const Vec3& origin, const Vec3& 
 std::optional<RaycastHit> PhysicsWorld::CapsuleCast(const Vec3& center, float radius, float height,
                                                     const Vec3& direction, float maxDistance,
                                                     const QueryFilter& filter) const {
+    RefreshBounds();
     if (!Finite(center) || !Finite(direction) || !Finite(radius) || !Finite(height) || std::isnan(maxDistance) ||
         radius <= 0.0f) {
         Complain("CapsuleCast: needs finite values and a positive radius");

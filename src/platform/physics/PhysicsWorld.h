@@ -126,6 +126,8 @@ private:
     void UpdateStandaloneTransform(ColliderRecord& collider);
 
     void CollectContacts();
+    // Brings the bounds of bodies moved since the last step up to date, for a query.
+    void RefreshBounds() const;
 
     // Resolves a Bullet object plus the child index Bullet reports into our collider.
     static ColliderRecord* Resolve(const btCollisionObject* object, int childIndex);
@@ -146,6 +148,7 @@ private:
     std::unordered_map<std::uint32_t, std::unique_ptr<Body>> bodies_;
     std::unordered_map<std::uint32_t, std::unique_ptr<ColliderRecord>> colliders_;
     std::vector<ColliderRecord*> attachedTriggers_;
+    mutable std::vector<Body*> staleBounds_;
     std::uint32_t nextBodyId_ = 1;
     std::uint32_t nextColliderId_ = 1;
     ContactTracker tracker_;

@@ -76,6 +76,7 @@ Pose Collider::FramePose(const Rigidbody* body) const {
 void Collider::TakeChain() {
     chain_.stamp = applied_.riding ? 0 : transform().ChainStamp();
     chain_.center = center;
+    chain_.layer = gameObject().layer();
 }
 
 bool Collider::ChainHolds() const {
@@ -138,8 +139,9 @@ void Collider::Reattach() {
 }
 
 void Collider::Sync(PhysicsScene& scene) {
-    if (id_.IsValid() && !applied_.riding && ChainHolds() && Key() == applied_.key && isTrigger == applied_.trigger &&
-        LayerBits() == applied_.layers) {
+    // Level geometry takes this way out every step: keep it to a few loads and compares.
+    if (ChainHolds() && isTrigger == applied_.trigger && gameObject().layer() == chain_.layer && id_.IsValid() &&
+        Key() == applied_.key) {
         return;
     }
     const Vec3 scale = Abs(transform().lossyScale());

@@ -84,8 +84,9 @@ private:
     // collider's frame and scale follow from that chain alone, so while nothing on it changed (the
     // common case for level geometry) its sync needs no world pose.
     struct Chain {
-        std::uint64_t stamp = 0;  // 0: not taken
+        std::uint64_t stamp = 0;  // 0: not taken (or riding a body)
         Vec3 center;
+        int layer = 0;  // the object's layer then, as applied
     };
 
     Rigidbody* FindBody() const;
