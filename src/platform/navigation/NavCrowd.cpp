@@ -21,7 +21,7 @@ constexpr float kTurnMinSpeed = 0.05f;
 // Enemies in this game are spread out, so a coarse sampling steers well enough and the finer ones
 // cost several times more per agent and step. The coarsest (0) can leave an agent dithering short
 // of a destination beside a wall.
-constexpr unsigned char kAvoidanceQuality = 0;
+constexpr unsigned char kAvoidanceQuality = 1;
 
 bool Finite(float v) { return std::isfinite(v); }
 bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
