@@ -83,7 +83,12 @@ void UIManager::Bind(TypeBuilder<UIManager>& t) {
      .Method("LoseDelay", &UIManager::LoseDelay)
      .Method("GameOverUI", &UIManager::GameOverUI)
      .Method("CheckPowers", &UIManager::CheckPowers)
-     .Method("DisableUnlockAnims", &UIManager::DisableUnlockAnims);
+     .Method("DisableUnlockAnims", &UIManager::DisableUnlockAnims)
+     .Method("Pause", &UIManager::Pause)
+     .Method("Resume", &UIManager::Resume)
+     .Method("Restart", &UIManager::Restart)
+     .Method("Menu", &UIManager::Menu)
+     .Method("NextLevel", &UIManager::NextLevel);
 }
 
 void UIManager::Awake() {

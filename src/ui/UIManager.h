@@ -20,8 +20,9 @@ class Text;
 
 // The gameplay scene's screen controller: HUD, control panels, joystick graphics, story box, rewards,
 // results and unlocks. Other components reach it through `instance`. Its concerns are spread over
-// UIManager.cpp (creation, start-up, story box), UIManagerHud.cpp (panels, joystick, HUD, sounds) and
-// UIManagerRewards.cpp (points, results, unlocks, enemy replacement).
+// UIManager.cpp (creation, start-up, story box), UIManagerHud.cpp (panels, joystick, HUD, sounds),
+// UIManagerRewards.cpp (points, results, unlocks, enemy replacement) and UIManagerNavigation.cpp
+// (pause, and leaving the level by a scene load).
 class UIManager : public Component {
     MS_COMPONENT(UIManager, Component)
 public:
@@ -29,6 +30,9 @@ public:
 
     // The scene's screen controller; reads as missing once its object is gone.
     static Ref<UIManager> instance;
+
+    // Level indices run 0..kLastLevel ("CurrentLevel", "UnlockedLevels").
+    static constexpr int kLastLevel = 19;
 
     void Awake() override;
     void Start() override;
@@ -58,6 +62,13 @@ public:
     void GameOverUI(bool result);
     void CheckPowers();
     void DisableUnlockAnims();
+
+    // Pause dialog and leaving the level; the dialogs' buttons call these.
+    void Pause();
+    void Resume();
+    void Restart();
+    void Menu();
+    void NextLevel();
 
     Ref<Image> LoadingSlider;
     std::vector<Ref<GameObject>> Controls;
@@ -119,6 +130,8 @@ private:
     void UnlockPowerAnimations();
     // The replacement of a killed enemy.
     Sequence SpawnEnemy(int value);
+    // Shows the loading dialog and loads `sceneName` in the background; the new scene replaces this one.
+    Sequence Loading(std::string sceneName);
 
     std::shared_ptr<SceneLoadOperation> asyncOperation;
     int counter = 0;

@@ -15,8 +15,6 @@
 namespace ms {
 namespace {
 
-constexpr int kLastLevel = 19;
-
 // A level start grants at most one power: the first row that applies and is not yet granted.
 struct PowerRow {
     int fromLevel;
