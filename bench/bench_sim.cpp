@@ -46,6 +46,7 @@ void BM_SimulateLevel(benchmark::State& state) {
         config.seed = 1;
         config.dataDir = dir;
         config.gameData = gameData;
+        config.lockstepLoadFrames = ms::kHeadlessLoadFrames;
         ms::GameSession session(config);
         session.services().prefs.WriteInt("CurrentLevel", level - 1);
         session.services().prefs.WriteInt("Story", 1);

@@ -88,9 +88,10 @@ int App::RunScenarios(const std::string& gameData) {
     return runner.RunFiles(options_.scenarios, std::cout);
 }
 
-std::unique_ptr<GameSession> App::MakeSession(const std::string& gameData, std::uint32_t seed) {
+std::unique_ptr<GameSession> App::MakeSession(const std::string& gameData, std::uint32_t seed, bool headless) {
     SessionConfig config;
     config.seed = seed;
+    if (headless) config.lockstepLoadFrames = kHeadlessLoadFrames;
     config.dataDir = options_.dataDir.value_or(PrefsStore::DefaultDataDir());
     config.gameData = gameData;
     return std::make_unique<GameSession>(config);
@@ -139,7 +140,7 @@ void App::Finish(GameSession& session, long long frames, double wallSeconds, boo
 int App::RunWindowed(const std::string& gameData) {
     // Windowed runs draw a fresh game each time unless a seed is given.
     const auto clockSeed = static_cast<std::uint32_t>(std::chrono::system_clock::now().time_since_epoch().count());
-    auto session = MakeSession(gameData, options_.seed.value_or(clockSeed));
+    auto session = MakeSession(gameData, options_.seed.value_or(clockSeed), false);
     std::string error;
     if (!session->OpenWindow(error)) {
         std::fprintf(stderr, "mechshift: no display (%s); playing level 1 headless instead\n", error.c_str());
@@ -168,7 +169,7 @@ int App::RunWindowed(const std::string& gameData) {
 }
 
 int App::RunHeadless(const std::string& gameData, bool fallback) {
-    auto session = MakeSession(gameData, options_.seed.value_or(1));
+    auto session = MakeSession(gameData, options_.seed.value_or(1), true);
     if (!StartSession(*session, fallback)) return 2;
     // The demo is the autoplayer on level 1; it ends after the level's result, or at the cap.
     RunAids aids(*session, options_.bot || fallback, options_.profile, options_.level.has_value() || fallback);

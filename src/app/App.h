@@ -22,7 +22,7 @@ private:
     int RunWindowed(const std::string& gameData);
     // `fallback`: a windowed start without a display; progress lines and a report on stdout.
     int RunHeadless(const std::string& gameData, bool fallback);
-    std::unique_ptr<GameSession> MakeSession(const std::string& gameData, std::uint32_t seed);
+    std::unique_ptr<GameSession> MakeSession(const std::string& gameData, std::uint32_t seed, bool headless);
     // Loads the first scene; on error prints it and returns false (exit status 2).
     bool StartSession(GameSession& session, bool fallback);
     void Finish(GameSession& session, long long frames, double wallSeconds, bool reportToStdout,

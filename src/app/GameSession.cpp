@@ -53,6 +53,7 @@ GameSession::GameSession(const SessionConfig& config) : config_(config), engine_
     engine_.AddSystem(animation_.get());
     engine_.AddSystem(navigation_.get());
     scenes_ = std::make_unique<SceneManager>(engine_, config_.gameData);  // joins the frame itself
+    scenes_->SetLockstepFrames(config_.lockstepLoadFrames);
 }
 
 GameSession::~GameSession() {

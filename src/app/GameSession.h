@@ -15,10 +15,17 @@ class PhysicsSystem;
 class SceneManager;
 class ViewSystem;
 
+// Frames a background scene load takes in headless runs: long enough for the loading screen to be
+// seen for a frame, fixed so that every run of a seed is the same.
+inline constexpr int kHeadlessLoadFrames = 2;
+
 struct SessionConfig {
     std::uint32_t seed = 1;
     std::string dataDir;   // progress store, analytics file, walkable-mesh cache, screenshots
     std::string gameData;  // the read-only game data folder (scenes, templates, assets)
+    // Headless runs set this so that background scene loads land on a fixed frame (see
+    // SceneManager::SetLockstepFrames) and a seed replays exactly across level changes.
+    int lockstepLoadFrames = 0;
 };
 
 // One running game: engine, platform services, the engine's systems (scenes, physics, animation,

@@ -151,6 +151,7 @@ void ScenarioRunner::RunText(const std::string& text, const std::string& file, s
     config.seed = seed;
     config.dataDir = dir.path();
     config.gameData = gameData_;
+    config.lockstepLoadFrames = kHeadlessLoadFrames;
     Input::Reset();
     ctx.session = std::make_unique<GameSession>(config);
 

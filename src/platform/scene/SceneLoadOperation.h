@@ -48,6 +48,7 @@ private:
     std::atomic<bool> workerDone_{false};
     std::atomic<bool> done_{false};
     bool cancelled_ = false;
+    int boundaries_ = 0;  // frame boundaries passed since the load began
     bool switched_ = false;
     std::unique_ptr<SceneBlueprint> blueprint_;  // written by the worker before workerDone_
     std::string workerError_;

@@ -171,7 +171,8 @@ void SceneManager::Switch(std::unique_ptr<Scene> scene) { engine_.SetScene(std::
 void SceneManager::EndFrame() {
     for (std::size_t i = 0; i < background_.size();) {
         std::shared_ptr<SceneLoadOperation> op = background_[i];
-        if (!op->WorkerFinished()) {
+        const bool due = lockstepFrames_ > 0 ? ++op->boundaries_ >= lockstepFrames_ : op->WorkerFinished();
+        if (!due) {
             ++i;
             continue;
         }

@@ -40,6 +40,12 @@ public:
     std::string SceneNameAt(int buildIndex) const;
     int BuildIndexOf(std::string_view name) const;  // -1 when not in the build list
 
+    // Runs at a fixed frame step replay exactly only if loads land on the same frame every time:
+    // with a lockstep of N frames, a background load becomes current at the Nth frame boundary
+    // after it began, the main thread waiting there for the worker if need be. 0 (the default, for
+    // the window) switches at the first boundary after the worker is done.
+    void SetLockstepFrames(int frames) { lockstepFrames_ = frames > 0 ? frames : 0; }
+
     void EndFrame() override;
 
 private:
@@ -57,6 +63,7 @@ private:
     std::unique_ptr<Scene> waiting_;  // built in a frame, switched to at its boundary
     std::shared_ptr<SceneLoadOperation> waitingOp_;
     std::vector<std::shared_ptr<SceneLoadOperation>> background_;
+    int lockstepFrames_ = 0;
     SceneManager* previous_;
 };
 
