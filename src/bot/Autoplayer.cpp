@@ -1,7 +1,9 @@
 #include "bot/Autoplayer.h"
 
 #include "bot/RobotTactics.h"
+#include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/core/Scene.h"
 
 namespace ms {
 
@@ -29,10 +31,22 @@ void Autoplayer::Input() {
     const float dt = static_cast<float>(view.time - lastTime_);
     lastTime_ = view.time;
 
-    if (Confirm(scene, view.time)) {
+    for (const std::string& path : settings_.waitScreens) {
+        const GameObject* screen = scene.FindByPath(path);
+        if (screen && screen->activeInHierarchy()) {
+            hands_.ReleaseAll();
+            confirmSeen_.clear();
+            return;
+        }
+    }
+    // Result screens stop game time, so the reading time there is frame time.
+    if (PressWhenRead(scene, settings_.confirmButtons, settings_.readSeconds, view.time, confirmTaps_) ||
+        PressWhenRead(scene, settings_.resultButtons, settings_.resultSeconds, Engine::Current().Clock().unscaledTime(),
+                      resultTaps_)) {
         hands_.ReleaseAll();
         return;
     }
+    confirmSeen_.clear();
     FormTactics* next = nullptr;
     for (const auto& t : tactics_) {
         if (t->InCharge(scene)) {
@@ -46,8 +60,9 @@ void Autoplayer::Input() {
     active_->Act(context);
 }
 
-bool Autoplayer::Confirm(const Scene& scene, double now) {
-    for (const std::string& path : settings_.confirmButtons) {
+bool Autoplayer::PressWhenRead(const Scene& scene, const std::vector<std::string>& paths, double seconds, double now,
+                               int& taps) {
+    for (const std::string& path : paths) {
         if (!Perception::PressableButton(scene, path)) continue;
         std::string text = Perception::ScreenText(scene, path);
         if (confirmSeen_ != path || confirmText_ != text) {
@@ -55,13 +70,12 @@ bool Autoplayer::Confirm(const Scene& scene, double now) {
             confirmText_ = std::move(text);
             confirmSince_ = now;
         }
-        if (now - confirmSince_ >= settings_.readSeconds && hands_.Tap(scene, path)) {
-            ++confirmTaps_;
+        if (now - confirmSince_ >= seconds && hands_.Tap(scene, path)) {
+            ++taps;
             confirmSeen_.clear();
         }
         return true;
     }
-    confirmSeen_.clear();
     return false;
 }
 

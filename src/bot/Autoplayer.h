@@ -27,6 +27,15 @@ public:
         // A confirm button is pressed once it and its screen's text have stayed unchanged this long
         // (the text has been read).
         float readSeconds = 0.6f;
+        // The result dialogs' ways on, the first that can be pressed is taken: the next level after a
+        // win, a replay where the win has no next level (the last one), a retry after a loss.
+        std::vector<std::string> resultButtons = {"/HUD/WinDialouge/Box/Next", "/HUD/WinDialouge/Box/RestartButton",
+                                                  "/HUD/LoseDialouge/Box/RestartButton"};
+        // How long the result is looked at first. Longer than the 2 s a `--level` run goes on after
+        // its result, so such a run ends on the result screen it reports.
+        float resultSeconds = 3.0f;
+        // Screens that cover everything while a scene loads: nothing under them can be pressed.
+        std::vector<std::string> waitScreens = {"/HUD/LoadingDialouge"};
     };
 
     explicit Autoplayer(std::uint32_t seed);
@@ -41,10 +50,16 @@ public:
 
     // Confirm-button taps so far.
     int ConfirmTaps() const { return confirmTaps_; }
+    // Result-dialog taps so far.
+    int ResultTaps() const { return resultTaps_; }
     const char* ActiveTactics() const { return active_ ? active_->Name() : "none"; }
 
 private:
-    bool Confirm(const Scene& scene, double now);
+    // Presses the first pressable button of `paths` once it and its screen's text stayed unchanged
+    // for `seconds` on the clock that `now` reads; true while one of them is shown (the player is
+    // reading).
+    bool PressWhenRead(const Scene& scene, const std::vector<std::string>& paths, double seconds, double now,
+                       int& taps);
     void Switch(FormTactics* tactics);
 
     Settings settings_;
@@ -59,6 +74,7 @@ private:
     double confirmSince_ = 0;
     double lastTime_ = 0;
     int confirmTaps_ = 0;
+    int resultTaps_ = 0;
 };
 
 }  // namespace ms

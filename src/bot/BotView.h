@@ -20,6 +20,7 @@ struct BotView {
     bool mapShown = false;
     Vec3 centre;                    // the player, in the world
     float facingYaw = 0;            // degrees, 0 along +Z
+    float mapRange = 0;             // world units from the map's centre to its edge
     Vec3 cameraForward{0, 0, 1};    // flat and unit length
     std::vector<SeenEnemy> enemies; // nearest first
 

@@ -61,6 +61,7 @@ BotView Perception::Look(const Scene& scene) const {
     view.mapShown = true;
     view.centre = map->Centre();
     view.facingYaw = map->TargetYaw();
+    view.mapRange = map->range;
     for (const MiniMapBlip& blip : map->Icons()) {
         if (!blip.inRange || !blip.sprite || blip.sprite->Name() != enemySprite_) continue;
         SeenEnemy e;

@@ -21,30 +21,37 @@ Vec3 Heading(float degrees) {
 void Pursuit::Reset() {
     roamUntil_ = -1;
     detourUntil_ = -1;
-    checkTime_ = -1;
-    walking_ = false;
+    Halt();
 }
 
-void Pursuit::Update(TacticsContext& c, const SeenEnemy* target, float standOff) {
-    const BotView& view = c.view;
-    if (target && target->distance <= standOff) {
-        walking_ = false;
-        checkTime_ = -1;
-        if (std::fabs(target->bearing) <= settings_.faceTolerance) {
-            c.hands.Stop();
-            return;
-        }
-        // A light push toward the target turns the walker round almost on the spot.
-        c.hands.Move(target->offset.Normalized() * settings_.turnDeflection, view.cameraForward);
+void Pursuit::Halt() {
+    walking_ = false;
+    checkTime_ = -1;
+}
+
+void Pursuit::Hold(TacticsContext& c) {
+    Halt();
+    c.hands.Stop();
+}
+
+void Pursuit::Face(TacticsContext& c, const Vec3& direction, float error, float tolerance) {
+    Halt();
+    if (std::fabs(error) <= tolerance || direction.SqrLength() < 1e-8f) {
+        c.hands.Stop();
         return;
     }
-    if (target) {
-        Walk(c, target->offset, target->distance - 1.0f, false);
-        return;
-    }
-    if (view.time >= roamUntil_) {
+    // A light push the wanted way turns the walker round on the spot.
+    c.hands.Move(direction.Normalized() * settings_.turnDeflection, c.view.cameraForward);
+}
+
+void Pursuit::Toward(TacticsContext& c, const Vec3& offset, float distance) {
+    Walk(c, offset, distance - 1.0f, false);
+}
+
+void Pursuit::Roam(TacticsContext& c) {
+    if (c.view.time >= roamUntil_) {
         roamHeading_ = Heading(c.rng.Range(-180.0f, 180.0f));
-        roamUntil_ = view.time + c.rng.Range(settings_.roamMin, settings_.roamMax);
+        roamUntil_ = c.view.time + c.rng.Range(settings_.roamMin, settings_.roamMax);
     }
     Walk(c, roamHeading_, INFINITY, true);
 }

@@ -40,8 +40,9 @@ public:
     }
 };
 
-// The arena's gun: while the hold-to-fire button is down, a shot every 0.25 s straight ahead of the
-// shooter, at chest height, up to 30 units.
+// The arena's gun: while the hold-to-fire button is down, a shot every 0.25 s straight ahead out of
+// a gun at the shooter's right side (as the robot carries it), up to 30 units. A gun inside a wall
+// shoots into the wall.
 class ArenaGun : public Component {
     MS_COMPONENT(ArenaGun, Component)
 public:
@@ -53,8 +54,15 @@ public:
         cooldown = 0.25f;
         ++shots;
         const Transform& t = shooter->transform();
+        const Vec3 muzzle = t.position() + Vec3::Up() * 1.15f + t.right() * 0.75f + t.forward() * 0.6f;
+        for (const Collider* c : Physics::OverlapSphere(muzzle, 0.15f)) {
+            if (&c->gameObject() != shooter.Get() && !c->GetComponentInParent<ArenaTarget>()) {
+                ++wasted;
+                return;
+            }
+        }
         ColliderHit hit;
-        if (Physics::Raycast(t.position() + Vec3::Up() + t.forward() * 0.8f, t.forward(), 30.0f, &hit) && hit.collider) {
+        if (Physics::Raycast(muzzle, t.forward(), 30.0f, &hit) && hit.collider) {
             if (auto* target = hit.collider->GetComponentInParent<ArenaTarget>()) target->Hit();
         }
     }
@@ -62,12 +70,14 @@ public:
     bool held = false;
     float cooldown = 0;
     int shots = 0;
+    int wasted = 0;  // fired from inside a wall
 };
 
 // A walled floor with the player on one side of a wall and an enemy on the other, a minimap on the
 // player and the robot's control panel with its hold-to-fire button.
 struct Arena {
-    Arena() {
+    // `extra` adds to the scene before it wakes.
+    explicit Arena(const std::function<void(Scene&)>& extra = {}) {
         Log::SetStderr(false);
         Input::Reset();
         RegisterPhysicsTypes();
@@ -110,6 +120,7 @@ struct Arena {
         button->onPress.push_back(ButtonBinding::Call(fire, "ArenaGun", "Hold").With(true));
         button->onRelease.push_back(ButtonBinding::Call(fire, "ArenaGun", "Hold").With(false));
 
+        if (extra) extra(scene);
         engine.SetScene(std::move(built));
         bot = std::make_unique<Autoplayer>(5);
         engine.AddSystem(bot.get());
@@ -155,6 +166,17 @@ TEST(BotArena, WalksAroundTheWallToTheEnemyAndShootsItDown) {
     arena.Run(1, [] { return false; });
     EXPECT_FALSE(arena.button->IsPressed());
     EXPECT_FALSE(Input::GetButton("FireBullets"));
+}
+
+TEST(BotArena, StepsClearOfAWallItsGunIsInBeforeShooting) {
+    // A pillar right beside the player takes in its right gun; the enemy is close ahead, in plain
+    // view of the middle of its body.
+    Arena arena([](Scene& scene) { Arena::Box(scene, "Pillar", {1.2f, 2, -12}, {1.2f, 4, 6}); });
+    arena.player->transform().SetPosition({0, 0.05f, -12});
+    arena.enemy->transform().SetPosition({0.3f, 0, -4});
+    ASSERT_TRUE(arena.Run(15, [&] { return ArenaTarget::points > 0; }))
+        << "no kill; shots " << arena.gun->shots << ", into the pillar " << arena.gun->wasted;
+    EXPECT_LE(arena.gun->wasted, 2);
 }
 
 TEST(BotArena, HoldsFireOnlyWhileFacingTheEnemyInTheOpen) {

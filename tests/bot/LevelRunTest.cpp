@@ -5,7 +5,10 @@
 #include "BotFixture.h"
 #include "app/GameSession.h"
 #include "bot/Autoplayer.h"
+#include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/physicscomp/Collider.h"
+#include "platform/physicscomp/Physics.h"
 #include "platform/scenario/ValuePath.h"
 #include "ui/UIManager.h"
 
@@ -94,6 +97,36 @@ TEST(BotLevelRun, ProgramEndsTwoSecondsOfFrameTimeAfterTheResult) {
     const long long resultFrame = run.Until(600, Decided);
     ASSERT_GT(resultFrame, 0);
     EXPECT_EQ(report["frames"].get<long long>(), resultFrame + 120);
+}
+
+// The streets run clear from wall to wall. A building that reaches across one makes dead ends that
+// a walker steering by what is in front of it cannot leave, with enemies beyond out of its reach.
+TEST(BotLevelRun, EveryStreetOfTheCityIsOpenFromWallToWall) {
+    BotSession run(1, 1);
+    run.Until(0.1, [] { return false; });  // no enemies yet: the story screen is still up
+    auto isPlayer = [](const GameObject& o) {
+        for (const Transform* t = &o.transform(); t; t = t->parent()) {
+            if (t->gameObject().CompareTag("Player")) return true;
+        }
+        return false;
+    };
+    for (const float line : {-144.0f, -96.0f, -48.0f, 0.0f, 48.0f, 96.0f, 144.0f}) {
+        for (const bool northward : {true, false}) {
+            const Vec3 direction = northward ? Vec3{0, 0, 1} : Vec3{1, 0, 0};
+            Vec3 at = northward ? Vec3{line, 1, -149} : Vec3{-149, 1, line};
+            float left = 298;
+            ColliderHit hit;
+            // The player may stand in a street; look on past it.
+            while (left > 0 && Physics::Raycast(at, direction, left, &hit, kAllLayers, false) &&
+                   isPlayer(hit.collider->gameObject())) {
+                at = hit.point + direction * 3.0f;
+                left -= hit.distance + 3.0f;
+            }
+            EXPECT_TRUE(left <= 0 || !Physics::Raycast(at, direction, left, &hit, kAllLayers, false))
+                << (northward ? "x = " : "z = ") << line << " is blocked by '" << hit.collider->gameObject().name()
+                << "' at (" << hit.point.x << ", " << hit.point.z << ")";
+        }
+    }
 }
 
 }  // namespace
