@@ -333,6 +333,17 @@ void NavCrowd::Update(float dt) {
     const bool steer = steerNow_ || sinceSteer_ >= kSteerInterval * 0.999f;
     const float steerDt = sinceSteer_;
     if (steer) {
+        // Avoidance sampling is the dearest part of a step and only matters with other agents about:
+        // an agent that had no neighbour last step follows its corridor directly this one.
+        for (int i = 0; i < static_cast<int>(slots_.size()); ++i) {
+            if (!slots_[static_cast<std::size_t>(i)].used) continue;
+            dtCrowdAgent* agent = crowd_->getEditableAgent(i);
+            if (agent->nneis > 0) {
+                agent->params.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+            } else {
+                agent->params.updateFlags &= static_cast<unsigned char>(~DT_CROWD_OBSTACLE_AVOIDANCE);
+            }
+        }
         crowd_->update(steerDt, nullptr);
         sinceSteer_ = 0;
         steerNow_ = false;
