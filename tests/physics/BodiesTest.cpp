@@ -127,6 +127,35 @@ TEST_P(PhysicsFastBodies, SmallFastSphereAgainstThinWall) {
 INSTANTIATE_TEST_SUITE_P(Ccd, PhysicsFastBodies,
                          ::testing::Values(TunnelCase{true, true}, TunnelCase{false, false}));
 
+// A round that only grazes a kinematic capsule (an enemy) is inside it for less than one step's
+// travel: only the swept test sees the hit, and it must be reported like any other.
+TEST_P(PhysicsFastBodies, SmallFastSphereGrazingAKinematicCapsuleIsReported) {
+    PhysicsWorld w;
+    w.SetGravity({0, 0, 0});
+    BodyDesc target;
+    target.kinematic = true;
+    const BodyId enemy = w.AddBody(target);
+    ColliderDesc shell;
+    shell.shape = CapsuleShape{Vec3{}, 0.5f, 2.0f};
+    shell.body = enemy;
+    const ColliderId enemyCollider = w.AddCollider(shell);
+    BodyDesc d;
+    d.position = {-4, 0, 0.55f};  // passes 0.55 from the capsule's axis: within 0.65 for a chord of 0.69
+    d.continuous = GetParam().continuous;
+    const BodyId bullet = w.AddBody(d);
+    ColliderDesc c;
+    c.shape = SphereShape{Vec3{}, 0.15f};
+    c.body = bullet;
+    const ColliderId round = w.AddCollider(c);
+    w.SetVelocity(bullet, {80, 0, 0});  // 1.6 units per step
+    int enters = 0;
+    for (int i = 0; i < 10; ++i) {
+        w.Step(0.02f);
+        for (const ContactEvent& e : test::EventsFor(w, enemyCollider, round)) enters += e.phase == ContactPhase::Enter;
+    }
+    EXPECT_EQ(enters, GetParam().continuous ? 1 : 0);
+}
+
 TEST(PhysicsBodies, RemovingABodyLeavesItsCollidersStaticInPlace) {
     PhysicsWorld w;
     BodyDesc d;

@@ -210,13 +210,30 @@ public:
     }
 };
 
+namespace {
+
+// Bullet keeps the contacts it predicts for fast bodies (those with continuous collision) apart;
+// they are this step's hits of a body that would otherwise pass through between two steps.
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+    bool IsPredictive(const btPersistentManifold* manifold) const {
+        for (int i = 0; i < m_predictiveManifolds.size(); ++i) {
+            if (m_predictiveManifolds[i] == manifold) return true;
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
 PhysicsWorld::PhysicsWorld()
     : config_(std::make_unique<btDefaultCollisionConfiguration>()),
       dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())),
       broadphase_(std::make_unique<btDbvtBroadphase>()),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
-      world_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
-                                                       config_.get())),
+      world_(std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get())),
       filter_(std::make_unique<PairFilter>()) {
     world_->setGravity(ToBt(gravity_));
     // Bullet refreshes only the bounds of awake objects: level geometry sleeps and is refreshed
@@ -293,11 +310,14 @@ ColliderRef PhysicsWorld::RefOf(const ColliderRecord& c) {
 
 void PhysicsWorld::CollectContacts() {
     auto& touches = tracker_.BeginStep();
+    const auto& world = static_cast<const DynamicsWorld&>(*world_);
     const int manifolds = dispatcher_->getNumManifolds();
     for (int m = 0; m < manifolds; ++m) {
         const btPersistentManifold* manifold = dispatcher_->getManifoldByIndexInternal(m);
         const int points = manifold->getNumContacts();
         if (points == 0) continue;
+        // A predicted point lies ahead of the body, at a distance it covers within this step.
+        const bool predicted = world.IsPredictive(manifold);
         const btCollisionObject* o0 = manifold->getBody0();
         const btCollisionObject* o1 = manifold->getBody1();
         for (int p = 0; p < points; ++p) {
@@ -306,7 +326,7 @@ void PhysicsWorld::CollectContacts() {
             const ColliderRecord* c1 = Resolve(o1, pt.m_index1);
             if (!c0 || !c1 || c0 == c1) continue;
             const bool trigger = c0->trigger || c1->trigger;
-            const float distance = pt.getDistance();
+            const float distance = predicted ? 0.0f : pt.getDistance();
             if (distance > (trigger ? 0.0f : kContactOffset)) continue;
             if (!PairFilter::Reports(PairFilter::Of(o0), PairFilter::Of(o1))) continue;
 
