@@ -24,6 +24,8 @@ function(mechshift_tests name dir)
   endforeach()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
+  # Helpers every test program shares (a temporary folder, file reading and writing).
+  target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests/common")
   target_compile_definitions(${name} PRIVATE
     MECHSHIFT_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/data"
     MECHSHIFT_TEST_DIR="${PROJECT_SOURCE_DIR}/tests")

@@ -30,7 +30,7 @@ struct BotSession {
         Log::SetStderr(false);
         SessionConfig config;
         config.seed = seed;
-        config.dataDir = (dir.Path() / "data").string();
+        config.dataDir = dir / "data";
         config.gameData = MECHSHIFT_TEST_DATA_DIR;
         session = std::make_unique<GameSession>(config);
         session->services().prefs.WriteInt("CurrentLevel", level - 1);

@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "TempDir.h"
 #include "enemies/EnemyFireGroundedRobot.h"
 #include "game/GameTypes.h"
 #include "level/GameManager.h"
@@ -73,23 +74,6 @@ public:
         return n;
     }
     std::vector<std::string> started;
-};
-
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ms-level-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
 };
 
 // Animation parameters the level code sets; the controller needs them to count triggers.
@@ -206,7 +190,7 @@ public:
         return h;
     }
 
-    TempFolder dir;
+    test::TempDir dir;
     PlatformServices services;
     CountingOutput audio;
     std::unique_ptr<AnimatorControllerAsset> controller = MakeController();

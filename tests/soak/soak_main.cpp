@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "TempDir.h"
 #include "app/GameSession.h"
 #include "bot/Autoplayer.h"
 #include "level/GameManager.h"
@@ -167,23 +168,6 @@ private:
     }
 
     const PrefsStore& prefs_;
-};
-
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ms-soak-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
 };
 
 class SoakRun {
@@ -349,10 +333,10 @@ int main(int argc, char** argv) {
     ms::SoakOptions options;
     if (!ms::ParseArgs(argc, argv, options)) return 2;
     ms::Log::SetStderr(false);
-    std::unique_ptr<ms::TempFolder> temp;
+    std::unique_ptr<ms::test::TempDir> temp;
     if (options.dataDir.empty()) {
-        temp = std::make_unique<ms::TempFolder>();
-        options.dataDir = temp->Path() + "/data";
+        temp = std::make_unique<ms::test::TempDir>();
+        options.dataDir = *temp / "data";
     }
     int status;
     {

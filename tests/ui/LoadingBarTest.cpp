@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "TempDir.h"
 #include "app/GameSession.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -22,23 +23,6 @@ namespace ms {
 namespace {
 
 constexpr double kDt = 1.0 / 60.0;
-
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ms-loading-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::string Path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 // Reads the loading bar after the frame's updates, with the game time it was read at, until its
 // scene goes.
@@ -57,9 +41,9 @@ public:
 
 TEST(LoadingBar, FollowsTheLoadFrameByFrameWhileTimeStandsStill) {
     Log::SetStderr(false);
-    TempFolder dir;
+    test::TempDir dir;
     SessionConfig config;
-    config.dataDir = dir.Path() + "/data";
+    config.dataDir = dir / "data";
     config.gameData = MECHSHIFT_TEST_DATA_DIR;
     GameSession session(config);
     session.services().prefs.WriteInt("Story", 1);

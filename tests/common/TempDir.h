@@ -14,7 +14,7 @@ namespace ms::test {
 class TempDir {
 public:
     TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ms-services-XXXXXX").string();
+        std::string pattern = (std::filesystem::temp_directory_path() / "ms-test-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
         path_ = pattern;
     }
