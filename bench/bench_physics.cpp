@@ -4,37 +4,16 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
 
 #include <btBulletDynamicsCommon.h>
 
+#include "AllocationCount.h"
 #include "platform/physics/PhysicsWorld.h"
-
-namespace {
-
-// Counts heap allocations made through operator new (Bullet allocates through malloc instead), so
-// the engine layer's own per-step allocations show up.
-std::atomic<long> gAllocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-// GCC cannot see that the replaced operator new above is what hands out these pointers.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace ms {
 namespace {
@@ -221,12 +200,12 @@ BENCHMARK(BM_BareBulletStep)->Unit(benchmark::kMicrosecond);
 void BM_PhysicsWorldStep(benchmark::State& state) {
     EngineScene scene;
     for (int i = 0; i < kWarmup; ++i) scene.Step();
-    const long before = gAllocations.load();
+    const long before = bench::AllocationCount();
     std::size_t events = 0;
     for (auto _ : state) events += scene.Step();
     state.counters["events_per_step"] = benchmark::Counter(double(events), benchmark::Counter::kAvgIterations);
     state.counters["allocs_per_step"] =
-        benchmark::Counter(double(gAllocations.load() - before), benchmark::Counter::kAvgIterations);
+        benchmark::Counter(double(bench::AllocationCount() - before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_PhysicsWorldStep)->Unit(benchmark::kMicrosecond);
 

@@ -6,12 +6,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
-#include <new>
 #include <vector>
 
+#include "AllocationCount.h"
 #include "platform/core/Bind.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -20,21 +19,6 @@
 #include "platform/physicscomp/PhysicsSystem.h"
 #include "platform/physicscomp/Rigidbody.h"
 #include "platform/physicscomp/SphereCollider.h"
-
-namespace {
-std::atomic<long> gAllocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace ms {
 namespace {
@@ -212,10 +196,10 @@ BENCHMARK(BM_BareWorldStep)->Unit(benchmark::kMicrosecond);
 
 void BM_ComponentStep(benchmark::State& state) {
     ComponentScene scene;
-    const long before = gAllocations.load();
+    const long before = bench::AllocationCount();
     for (auto _ : state) scene.Step();
     state.counters["allocs/step"] =
-        benchmark::Counter(double(gAllocations.load() - before), benchmark::Counter::kAvgIterations);
+        benchmark::Counter(double(bench::AllocationCount() - before), benchmark::Counter::kAvgIterations);
     long stays = 0;
     for (const auto& o : scene.engine.ActiveScene()->Objects()) {
         if (const auto* c = o->GetComponent<Counter>()) stays += c->stays;
