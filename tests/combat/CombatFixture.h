@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "FrameRunner.h"
 #include "enemies/MuscleCarHealthFunctionality.h"
 #include "game/GameTypes.h"
 #include "level/GameManager.h"
@@ -27,7 +28,7 @@
 
 namespace ms::combattest {
 
-constexpr double kFrame = 1.0 / 60.0;
+using test::kFrame;
 
 // Stand-ins for the health components of traffic cars, tanks and civilians: they note what they get.
 class CarDamage : public Component {
@@ -148,20 +149,11 @@ protected:
         GuardedCall(c, "OnCollisionEnter", [&] { c->OnCollisionEnter(contact); });
     }
 
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) engine.Frame(kFrame);
-    }
-    void RunFor(double seconds) {
-        const double end = Time::time() + seconds;
-        while (Time::time() < end - 1e-9) engine.Frame(kFrame);
-    }
+    // Frames at 60 per second.
+    void Frames(int n) { test::FrameRunner(engine).Frames(n); }
+    void RunFor(double seconds) { test::FrameRunner(engine).RunFor(seconds); }
     template <class F> bool RunUntil(double maxSeconds, F&& done) {
-        const double end = Time::time() + maxSeconds;
-        while (!done()) {
-            if (Time::time() > end) return false;
-            engine.Frame(kFrame);
-        }
-        return true;
+        return test::FrameRunner(engine).RunUntil(maxSeconds, done);
     }
 
     // Removed, or on its way out at the end of this frame.

@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "FrameRunner.h"
 #include "TempDir.h"
 #include "enemies/EnemyFireGroundedRobot.h"
 #include "game/GameTypes.h"
@@ -43,7 +44,7 @@
 
 namespace ms::leveltest {
 
-constexpr double kFrame = 1.0 / 60.0;
+using test::kFrame;
 
 // Stand-ins for the other form controllers and the car gun, which the level code finds by type name.
 class TigerController : public Component {
@@ -130,22 +131,11 @@ public:
     }
 
     Scene& scene() { return *engine.ActiveScene(); }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) engine.Frame(kFrame);
-    }
-    // Runs frames until at least `seconds` more of game time have passed, or time stands still (a
-    // result screen stops it).
-    void RunFor(double seconds) {
-        const double end = Time::time() + seconds;
-        while (Time::time() < end - 1e-9 && Time::timeScale() > 0.0f) engine.Frame(kFrame);
-    }
+    // Frames at 60 per second; the runs also end where game time stands still (a result screen).
+    void Frames(int n) { test::FrameRunner(engine, true).Frames(n); }
+    void RunFor(double seconds) { test::FrameRunner(engine, true).RunFor(seconds); }
     template <class F> bool RunUntil(double maxSeconds, F&& done) {
-        const double end = Time::time() + maxSeconds;
-        while (!done()) {
-            if (Time::time() > end || Time::timeScale() == 0.0f) return false;
-            engine.Frame(kFrame);
-        }
-        return true;
+        return test::FrameRunner(engine, true).RunUntil(maxSeconds, done);
     }
     // The countdown runs from the level start on.
     bool Started() const { return !timer->stop; }

@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "FrameRunner.h"
 #include "enemies/MuscleCarHealthFunctionality.h"
 #include "game/GameTypes.h"
 #include "platform/audio/AudioOutput.h"
@@ -33,7 +34,7 @@
 
 namespace ms::playertest {
 
-constexpr double kFrame = 1.0 / 60.0;
+using test::kFrame;
 
 // Stand-ins for the traffic car's and the civilian's health components, found by type name.
 class CarDamage : public Component {
@@ -154,22 +155,11 @@ protected:
     }
     static float Taken(const MuscleCarHealthFunctionality* h) { return kEnemyHealth - h->enemyHealth; }
 
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) engine.Frame(kFrame);
-    }
-    // Runs frames until at least `seconds` more of game time have passed.
-    void RunFor(double seconds) {
-        const double end = Time::time() + seconds;
-        while (Time::time() < end - 1e-9) engine.Frame(kFrame);
-    }
-    // Runs frames until `done` holds; false when `maxSeconds` of game time pass first.
+    // Frames at 60 per second.
+    void Frames(int n) { test::FrameRunner(engine).Frames(n); }
+    void RunFor(double seconds) { test::FrameRunner(engine).RunFor(seconds); }
     template <class F> bool RunUntil(double maxSeconds, F&& done) {
-        const double end = Time::time() + maxSeconds;
-        while (!done()) {
-            if (Time::time() > end) return false;
-            engine.Frame(kFrame);
-        }
-        return true;
+        return test::FrameRunner(engine).RunUntil(maxSeconds, done);
     }
 
     std::vector<Spawn> SpawnsOf(const std::string& name) const {
