@@ -210,6 +210,26 @@ TEST_F(NavCrowdTest, SameCallsGiveTheSameMotion) {
     EXPECT_EQ(run(), run());
 }
 
+// Far apart, agents steer without looking for each other and sit out steps on straight stretches;
+// once they come within reach of each other they must again keep apart.
+TEST_F(NavCrowdTest, AgentsThatMeetAfterWalkingAloneKeepApart) {
+    const Vec3 west{-15, 0, 10}, east{15, 0, 10};
+    const AgentId a = crowd.AddAgent(west, {});
+    const AgentId b = crowd.AddAgent(east, {});
+    ASSERT_TRUE(crowd.SetDestination(a, east));
+    ASSERT_TRUE(crowd.SetDestination(b, west));
+    float closest = 1e9f;
+    for (int frame = 0; frame < 900 && (crowd.HasPath(a) || crowd.HasPath(b)); ++frame) {
+        crowd.Update(kDt);
+        closest = std::min(closest, Distance(crowd.Position(a), crowd.Position(b)));
+    }
+    EXPECT_FALSE(crowd.HasPath(a));
+    EXPECT_FALSE(crowd.HasPath(b));
+    EXPECT_LT(Distance(crowd.Position(a), east), 0.1f);
+    EXPECT_LT(Distance(crowd.Position(b), west), 0.1f);
+    EXPECT_GT(closest, 0.8f);  // two radii of 0.5, give or take the crowd's pushing apart
+}
+
 TEST_F(NavCrowdTest, IdsAndCapacity) {
     AgentParams bad;
     bad.radius = 5.0f;  // above the crowd's largest radius

@@ -22,6 +22,12 @@ constexpr float kTurnMinSpeed = 0.05f;
 // cost several times more per agent and step. The coarsest (0) can leave an agent dithering short
 // of a destination beside a wall.
 constexpr unsigned char kAvoidanceQuality = 1;
+// Neighbours and walls are looked for this many agent radii around an agent.
+constexpr float kQueryRangeRadii = 12.0f;
+// A cruising agent's velocity is within this of the steered one (m/s).
+constexpr float kSteadyVelocity = 0.05f;
+// Cruising ends this far (m) plus one step's travel before the next corner.
+constexpr float kCruiseCornerLead = 2.0f;
 
 bool Finite(float v) { return std::isfinite(v); }
 bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
@@ -92,7 +98,7 @@ dtCrowdAgentParams NavCrowd::DetourParams(const AgentParams& p) const {
     d.height = p.height;
     d.maxAcceleration = p.acceleration;
     d.maxSpeed = p.speed;
-    d.collisionQueryRange = p.radius * 12.0f;
+    d.collisionQueryRange = p.radius * kQueryRangeRadii;
     d.pathOptimizationRange = p.radius * 30.0f;
     d.separationWeight = 2.0f;
     // No path shortcutting: corridors come string-pulled from the planner, and spread-out enemies
@@ -127,6 +133,7 @@ AgentId NavCrowd::AddAgent(const Vec3& position, const AgentParams& params) {
     s.used = true;
     s.generation = generation;
     s.params = params;
+    Capture(slot);
     return IdFor(slot);
 }
 
@@ -222,6 +229,7 @@ bool NavCrowd::Warp(AgentId id, const Vec3& point) {
     s.moving = false;
     s.remaining = 0;
     s.remainingStale = false;
+    Capture(slot);
     return true;
 }
 
@@ -312,14 +320,117 @@ void NavCrowd::Arrive(int slot) {
     dtCrowdAgent* agent = crowd_->getEditableAgent(slot);
     ZeroMotion(*agent);
     agent->params.maxSpeed = s.params.speed;
+    Capture(slot);
 }
 
-void NavCrowd::Turn(AgentSlot& s, const dtCrowdAgent& agent, float dt) const {
-    const float vx = agent.vel[0];
-    const float vz = agent.vel[2];
-    if (vx * vx + vz * vz < kTurnMinSpeed * kTurnMinSpeed) return;
-    const float target = std::atan2(vx, vz) * kRad2Deg;
-    float delta = std::fmod(target - s.facing, 360.0f);
+void NavCrowd::Capture(int slot) {
+    AgentSlot& s = slots_[static_cast<std::size_t>(slot)];
+    const dtCrowdAgent* agent = crowd_->getAgent(slot);
+    s.steered = ToVec(agent->npos);
+    s.velocity = ToVec(agent->vel);
+    s.onMesh = agent->state == DT_CROWDAGENT_STATE_WALKING;
+    const float vx = s.velocity.x;
+    const float vz = s.velocity.z;
+    s.heading = vx * vx + vz * vz >= kTurnMinSpeed * kTurnMinSpeed;
+    if (s.heading) s.headingYaw = std::atan2(vx, vz) * kRad2Deg;
+}
+
+bool NavCrowd::Alone(int slot) const {
+    // Neighbours are found at the start of a step, where everyone stands after the last one: apart
+    // by more than either one's query range, neither would find the other this step.
+    const AgentSlot& s = slots_[static_cast<std::size_t>(slot)];
+    const float range = s.params.radius * kQueryRangeRadii;
+    for (int j = 0; j < static_cast<int>(slots_.size()); ++j) {
+        const AgentSlot& o = slots_[static_cast<std::size_t>(j)];
+        if (j == slot || !o.used || !o.onMesh) continue;
+        const float apart = std::max(range, o.params.radius * kQueryRangeRadii);
+        const float dx = o.steered.x - s.steered.x;
+        const float dz = o.steered.z - s.steered.z;
+        if (dx * dx + dz * dz <= apart * apart) return false;
+    }
+    return true;
+}
+
+bool NavCrowd::Cruises(const AgentSlot& s, const dtCrowdAgent& agent, float dt) const {
+    if (!s.alone || s.cruised >= kCruiseSteps || !s.moving || s.stopped || s.planning ||
+        agent.state != DT_CROWDAGENT_STATE_WALKING || agent.targetState != DT_CROWDAGENT_TARGET_VALID ||
+        agent.ncorners == 0) {
+        return false;
+    }
+    // Steady: the velocity already is the steered one, so a step would leave it as it is.
+    const float speed = s.velocity.Length();
+    if (speed < 0.5f * s.params.speed || (ToVec(agent.nvel) - s.velocity).SqrLength() > kSteadyVelocity * kSteadyVelocity) {
+        return false;
+    }
+    // Far from the next corner, where turning starts to bend the heading, and from the end, where
+    // braking starts.
+    const float travel = speed * dt;
+    const Vec3 pos = ToVec(agent.npos);
+    const Vec3 corner = ToVec(agent.cornerVerts);
+    const float cornerX = corner.x - pos.x;
+    const float cornerZ = corner.z - pos.z;
+    const float lead = travel + kCruiseCornerLead;
+    if (cornerX * cornerX + cornerZ * cornerZ <= lead * lead) return false;
+    const float stopAt = std::max(s.params.stoppingDistance, kArriveTolerance);
+    const float braking = speed * speed / (2.0f * std::max(s.params.acceleration, 0.01f));
+    return Distance(pos, ToVec(agent.corridor.getTarget())) > stopAt + braking + 2.0f * travel + kCruiseCornerLead;
+}
+
+void NavCrowd::PlanStep(float dt) {
+    for (int i = 0; i < static_cast<int>(slots_.size()); ++i) {
+        AgentSlot& s = slots_[static_cast<std::size_t>(i)];
+        s.cruising = false;
+        if (!s.used) continue;
+        dtCrowdAgent* agent = crowd_->getEditableAgent(i);
+        const bool wasAlone = s.alone;
+        s.alone = Alone(i);
+        if (s.alone) {
+            // A zero range finds no neighbours and gathers no walls: the walls only serve avoidance.
+            agent->params.collisionQueryRange = 0;
+        } else if (wasAlone) {
+            agent->params.collisionQueryRange = s.params.radius * kQueryRangeRadii;
+            agent->boundary.reset();  // gathered again, in full, by this step
+        }
+        // Avoidance sampling is the dearest part of a step and only matters with other agents about:
+        // an agent that had no neighbour last step follows its corridor directly this one.
+        if (!s.alone && agent->nneis > 0) {
+            agent->params.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+        } else {
+            agent->params.updateFlags &= static_cast<unsigned char>(~DT_CROWD_OBSTACLE_AVOIDANCE);
+        }
+        s.cruising = Cruises(s, *agent, dt);
+        // The crowd skips inactive records; the flag is back before anything else looks.
+        if (s.cruising) agent->active = false;
+    }
+}
+
+void NavCrowd::FinishStep(float dt) {
+    auto* query = const_cast<dtNavMeshQuery*>(crowd_->getNavMeshQuery());
+    for (int i = 0; i < static_cast<int>(slots_.size()); ++i) {
+        AgentSlot& s = slots_[static_cast<std::size_t>(i)];
+        if (!s.used) continue;
+        if (!s.cruising) {
+            s.cruised = 0;
+            continue;
+        }
+        // What the crowd's step does for an agent with nothing to steer around and no turn to make:
+        // carry on at the same velocity and slide along the corridor's surface.
+        dtCrowdAgent* agent = crowd_->getEditableAgent(i);
+        agent->active = true;
+        float target[3];
+        for (int k = 0; k < 3; ++k) target[k] = agent->npos[k] + agent->vel[k] * dt;
+        agent->corridor.movePosition(target, query, crowd_->getFilter(agent->params.queryFilterType));
+        const float* placed = agent->corridor.getPos();
+        for (int k = 0; k < 3; ++k) agent->npos[k] = placed[k];
+        agent->targetReplanTime += dt;
+        ++s.cruised;
+        s.cruising = false;
+    }
+}
+
+void NavCrowd::Turn(AgentSlot& s, float dt) {
+    if (!s.heading || s.facing == s.headingYaw) return;
+    float delta = std::fmod(s.headingYaw - s.facing, 360.0f);
     if (delta > 180.0f) delta -= 360.0f;
     if (delta < -180.0f) delta += 360.0f;
     const float step = s.params.angularSpeed * dt;
@@ -333,27 +444,22 @@ void NavCrowd::Update(float dt) {
     const bool steer = steerNow_ || sinceSteer_ >= kSteerInterval * 0.999f;
     const float steerDt = sinceSteer_;
     if (steer) {
-        // Avoidance sampling is the dearest part of a step and only matters with other agents about:
-        // an agent that had no neighbour last step follows its corridor directly this one.
-        for (int i = 0; i < static_cast<int>(slots_.size()); ++i) {
-            if (!slots_[static_cast<std::size_t>(i)].used) continue;
-            dtCrowdAgent* agent = crowd_->getEditableAgent(i);
-            if (agent->nneis > 0) {
-                agent->params.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
-            } else {
-                agent->params.updateFlags &= static_cast<unsigned char>(~DT_CROWD_OBSTACLE_AVOIDANCE);
-            }
-        }
+        PlanStep(steerDt);
         crowd_->update(steerDt, nullptr);
+        FinishStep(steerDt);
         sinceSteer_ = 0;
         steerNow_ = false;
     }
     for (int i = 0; i < static_cast<int>(slots_.size()); ++i) {
         AgentSlot& s = slots_[static_cast<std::size_t>(i)];
         if (!s.used) continue;
+        if (!steer) {
+            Turn(s, dt);
+            continue;
+        }
+        Capture(i);
+        Turn(s, dt);
         dtCrowdAgent* agent = crowd_->getEditableAgent(i);
-        Turn(s, *agent, dt);
-        if (!steer) continue;
         if (s.planning) {
             // Until it is under way: once the quick first leg moves it, the full plan can arrive
             // with the regular steps.
@@ -409,13 +515,13 @@ AgentParams NavCrowd::Params(AgentId id) const {
 Vec3 NavCrowd::Position(AgentId id) const {
     const int slot = Slot(id);
     if (slot < 0) return Vec3{};
-    const dtCrowdAgent* agent = crowd_->getAgent(slot);
-    return ToVec(agent->npos) + ToVec(agent->vel) * sinceSteer_;
+    const AgentSlot& s = slots_[static_cast<std::size_t>(slot)];
+    return s.steered + s.velocity * sinceSteer_;
 }
 
 Vec3 NavCrowd::Velocity(AgentId id) const {
     const int slot = Slot(id);
-    return slot < 0 ? Vec3{} : ToVec(crowd_->getAgent(slot)->vel);
+    return slot < 0 ? Vec3{} : slots_[static_cast<std::size_t>(slot)].velocity;
 }
 
 Vec3 NavCrowd::Destination(AgentId id) const {
@@ -444,7 +550,7 @@ float NavCrowd::RemainingDistance(AgentId id) const {
     const AgentSlot& s = slots_[static_cast<std::size_t>(slot)];
     if (!s.moving || s.stopped) return s.remaining;
     // Less what the agent has coasted along its path since the last steering step.
-    const float coasted = ToVec(crowd_->getAgent(slot)->vel).Length() * sinceSteer_;
+    const float coasted = s.velocity.Length() * sinceSteer_;
     return std::max(0.0f, s.remaining - coasted);
 }
 
@@ -460,7 +566,7 @@ bool NavCrowd::IsStopped(AgentId id) const {
 
 bool NavCrowd::IsOnMesh(AgentId id) const {
     const int slot = Slot(id);
-    return slot >= 0 && crowd_->getAgent(slot)->state == DT_CROWDAGENT_STATE_WALKING;
+    return slot >= 0 && slots_[static_cast<std::size_t>(slot)].onMesh;
 }
 
 }  // namespace ms

@@ -35,12 +35,21 @@ struct AgentParams {
 // step at once, and it keeps stepping every call until such an agent is under way, so agents
 // react on the next frame; a new destination for an agent already walking is taken up at
 // the next regular step.
+//
+// An agent no other agent can come near before the step after next ("alone") needs none of the
+// crowd's neighbour search, wall gathering and avoidance, which only serve keeping agents apart,
+// so it steers without them. An alone agent on a straight stretch of its path at a steady
+// velocity, far from its next corner and its destination ("cruising"), sits out up to
+// kCruiseSteps steps in a row: it coasts along its corridor, kept on the mesh, and steers again
+// at the step after, or sooner once any of that stops holding.
 class NavCrowd {
 public:
     static constexpr int kDefaultMaxAgents = 128;
     // Seconds between two steering steps (10 Hz): an agent at 3.5 m/s coasts under 0.35 m, less
     // than the margin the walkable mesh keeps from walls.
     static constexpr float kSteerInterval = 1.0f / 10.0f;
+    // Steps in a row a cruising agent sits out.
+    static constexpr int kCruiseSteps = 3;
 
     explicit NavCrowd(const NavMesh& mesh, int maxAgents = kDefaultMaxAgents, float maxAgentRadius = 2.0f);
     ~NavCrowd();
@@ -95,6 +104,16 @@ private:
         Vec3 destination;
         dtPolyRef destinationRef = 0;
         float facing = 0;
+        // Copied from the crowd after each change there (steps, adding, warping, arriving), so the
+        // per-frame reads and turns stay in this table instead of Detour's scattered agent records.
+        Vec3 steered;  // position at the last steering step
+        Vec3 velocity;
+        bool onMesh = false;
+        bool heading = false;  // moving fast enough to turn towards headingYaw
+        float headingYaw = 0;
+        bool alone = false;
+        bool cruising = false;  // sits out the current step
+        int cruised = 0;        // steps sat out in a row
         // The corridor walk is only worth doing near the end; elsewhere it waits for a caller.
         mutable float remaining = 0;
         mutable bool remainingStale = false;
@@ -117,7 +136,13 @@ private:
     float PathDistance(const dtCrowdAgent& agent, int* cornerCount = nullptr) const;
     float FarPathDistance(const AgentSlot& slot, const dtCrowdAgent& agent) const;
     void Refresh(int slot) const;
-    void Turn(AgentSlot& slot, const dtCrowdAgent& agent, float dt) const;
+    void Capture(int slot);
+    // Around the crowd's step: which agents are alone or cruise through it, then coasting those.
+    void PlanStep(float dt);
+    void FinishStep(float dt);
+    bool Alone(int slot) const;
+    bool Cruises(const AgentSlot& slot, const dtCrowdAgent& agent, float dt) const;
+    static void Turn(AgentSlot& slot, float dt);
 
     const NavMesh& mesh_;
     dtCrowd* crowd_ = nullptr;
