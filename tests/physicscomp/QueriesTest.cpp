@@ -34,6 +34,16 @@ TEST_F(Queries, OverlapSphereFindsWhatTouchesItsEdgeInJoinOrder) {
     EXPECT_THAT(Physics::OverlapSphere({0, 0, 0}, 20.0f, 1u), ElementsAre(inside));
 }
 
+// Level geometry is checked cheaply before each step; a new layer must still reach the world.
+TEST_F(Queries, LayerChangedAfterJoiningCountsFromTheNextStep) {
+    BoxCollider* box = BoxAt("Box", 4.0f);
+    Steps(2);
+    box->gameObject().SetLayer(5);
+    Steps(1);
+    EXPECT_THAT(Physics::OverlapSphere({0, 0, 0}, 5.0f, 1u << 5), ElementsAre(box));
+    EXPECT_THAT(Physics::OverlapSphere({0, 0, 0}, 5.0f, 1u), ElementsAre());
+}
+
 TEST_F(Queries, RaycastNamesTheNearestCollider) {
     BoxCollider* near = BoxAt("Near", 4.0f);
     BoxAt("Behind", 8.0f);

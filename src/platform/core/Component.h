@@ -57,7 +57,7 @@ public:
     ~Component() override;
 
     GameObject& gameObject() const { return *gameObject_; }
-    Transform& transform() const;
+    Transform& transform() const { return *transform_; }
     const std::string& name() const;
     bool CompareTag(std::string_view tag) const;
 
@@ -114,6 +114,7 @@ private:
     friend class Scheduler;
 
     GameObject* gameObject_ = nullptr;
+    Transform* transform_ = nullptr;  // the object's, kept here: every system reads it every step
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;

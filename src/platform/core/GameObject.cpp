@@ -9,6 +9,7 @@ namespace ms {
 GameObject::GameObject(std::string name, Scene* scene) : name_(std::move(name)), scene_(scene) {
     auto t = std::make_unique<Transform>();
     t->gameObject_ = this;
+    t->transform_ = t.get();
     t->awoken_ = true;
     transform_ = t.get();
     components_.push_back(std::move(t));
@@ -68,6 +69,7 @@ Component* GameObject::AddComponent(const TypeInfo& type) {
         return nullptr;
     }
     c->gameObject_ = this;
+    c->transform_ = transform_;
     Component* raw = c.get();
     components_.push_back(std::move(c));
     if (inWorld_ && activeInHierarchy_) scene_->Wake(*raw);

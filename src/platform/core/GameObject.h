@@ -27,7 +27,12 @@ public:
     void SetTag(std::string t) { tag_ = std::move(t); }
     bool CompareTag(std::string_view t) const { return tag_ == t; }
     int layer() const { return layer_; }
-    void SetLayer(int l) { layer_ = l; }
+    // A new layer counts as a change of the transform: systems that mirror an object watch its stamp.
+    void SetLayer(int l) {
+        if (l == layer_) return;
+        layer_ = l;
+        transform_->Touch();
+    }
 
     Transform& transform() const { return *transform_; }
     Scene* scene() const { return scene_; }

@@ -259,6 +259,7 @@ GameObject* Scene::CloneTree(const GameObject& source, Transform* parent,
         std::unique_ptr<Component> cc = sc.Type().Create();
         if (!cc) continue;
         cc->gameObject_ = copy;
+        cc->transform_ = copy->transform_;
         cc->enabled_ = sc.enabled_;
         for (const FieldInfo* f : sc.Type().AllFields()) {
             if (f->runState) continue;

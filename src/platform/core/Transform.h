@@ -88,12 +88,14 @@ private:
     friend class Scene;
     friend class Template;
 
+    // The stamp and the parent first: ChainStamp, which systems call for every object every step,
+    // then reads one cache line per transform.
+    std::uint64_t stamp_ = NextStamp();
+    Transform* parent_ = nullptr;
     Vec3 localPosition_;
     Quat localRotation_;
     Vec3 localScale_ = Vec3::One();
-    Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
-    std::uint64_t stamp_ = NextStamp();
 
     static std::uint64_t NextStamp();
     void Touch() { stamp_ = NextStamp(); }

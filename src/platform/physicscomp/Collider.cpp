@@ -76,11 +76,14 @@ Pose Collider::FramePose(const Rigidbody* body) const {
 void Collider::TakeChain() {
     chain_.stamp = applied_.riding ? 0 : transform().ChainStamp();
     chain_.center = center;
-    chain_.layer = gameObject().layer();
+    chain_.trigger = applied_.trigger;
+    chain_.key = applied_.key;
 }
 
 bool Collider::ChainHolds() const {
-    return chain_.stamp != 0 && chain_.stamp == transform().ChainStamp() && center == chain_.center;
+    // The layer is not compared: a new layer changes the object's transform stamp.
+    return chain_.stamp != 0 && chain_.stamp == transform().ChainStamp() && center == chain_.center &&
+           isTrigger == chain_.trigger && id_.IsValid() && Key() == chain_.key;
 }
 
 void Collider::JoinWorld(PhysicsScene& scene) {
@@ -140,10 +143,7 @@ void Collider::Reattach() {
 
 void Collider::Sync(PhysicsScene& scene) {
     // Level geometry takes this way out every step: keep it to a few loads and compares.
-    if (ChainHolds() && isTrigger == applied_.trigger && gameObject().layer() == chain_.layer && id_.IsValid() &&
-        Key() == applied_.key) {
-        return;
-    }
+    if (ChainHolds()) return;
     const Vec3 scale = Abs(transform().lossyScale());
     const ShapeKey key = Key();
     if (!id_.IsValid()) {

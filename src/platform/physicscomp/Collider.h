@@ -22,11 +22,36 @@ class PhysicsWorld;
 // the fields, the object's pose, scale and layer are picked up before each step.
 class Collider : public Component {
     MS_COMPONENT(Collider, Component)
+protected:
+    // What a shape is made from, compared before each step to notice edits.
+    struct ShapeKey {
+        std::array<float, 4> values{};
+        bool operator==(const ShapeKey&) const = default;
+    };
+
 public:
     static void Bind(TypeBuilder<Collider>& t);
 
     Vec3 center;  // in the object's local space
     bool isTrigger = false;
+
+protected:
+    ColliderId id_;
+
+private:
+    // What the last sync applied, as the check before each step compares it: the newest transform
+    // stamp from the object up to the root (a static collider's frame, scale and layer follow from
+    // that chain alone) and the fields. Kept next to the fields, so level geometry, which takes the
+    // quick way out every step, reads few cache lines.
+    struct Chain {
+        std::uint64_t stamp = 0;  // 0: not taken (or riding a body)
+        Vec3 center;
+        bool trigger = false;
+        ShapeKey key;
+    };
+    Chain chain_;
+
+public:
 
     void OnEnable() override;
     void OnDisable() override;
@@ -39,12 +64,6 @@ public:
     bool IsInWorld() const { return id_.IsValid(); }
 
 protected:
-    // What a shape is made from, compared before each step to notice edits.
-    struct ShapeKey {
-        std::array<float, 4> values{};
-        bool operator==(const ShapeKey&) const = default;
-    };
-
     // The shape in the collider's frame with sizes multiplied by `scale` (absolute lossy scale);
     // none (after logging why) when the fields describe no shape.
     virtual std::optional<ShapeDesc> MakeShape(const Vec3& scale) const = 0;
@@ -65,8 +84,6 @@ protected:
     std::uint32_t LayerBits();
     PhysicsScene* Joined() const { return scene_; }
 
-    ColliderId id_;
-
 private:
     friend class PhysicsScene;
     friend class Rigidbody;
@@ -80,15 +97,6 @@ private:
         bool riding = false;
     };
 
-    // The newest transform stamp from the object up to the root as of the last sync. A static
-    // collider's frame and scale follow from that chain alone, so while nothing on it changed (the
-    // common case for level geometry) its sync needs no world pose.
-    struct Chain {
-        std::uint64_t stamp = 0;  // 0: not taken (or riding a body)
-        Vec3 center;
-        int layer = 0;  // the object's layer then, as applied
-    };
-
     Rigidbody* FindBody() const;
     // The collider frame: world pose, or the pose relative to the body's object when riding.
     Pose FramePose(const Rigidbody* body) const;
@@ -100,7 +108,6 @@ private:
     std::size_t slot_ = 0;
     Ref<Rigidbody> body_;
     Applied applied_;
-    Chain chain_;
     int badLayer_ = -1;
     bool warnedRide_ = false;
 };
