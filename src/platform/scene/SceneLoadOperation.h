@@ -49,6 +49,7 @@ private:
     std::atomic<bool> done_{false};
     bool cancelled_ = false;
     int boundaries_ = 0;  // frame boundaries passed since the load began
+    bool finishShown_ = false;  // a frame boundary has passed since the worker was seen done
     bool switched_ = false;
     std::unique_ptr<SceneBlueprint> blueprint_;  // written by the worker before workerDone_
     std::string workerError_;

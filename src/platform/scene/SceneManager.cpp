@@ -171,7 +171,15 @@ void SceneManager::Switch(std::unique_ptr<Scene> scene) { engine_.SetScene(std::
 void SceneManager::EndFrame() {
     for (std::size_t i = 0; i < background_.size();) {
         std::shared_ptr<SceneLoadOperation> op = background_[i];
-        const bool due = lockstepFrames_ > 0 ? ++op->boundaries_ >= lockstepFrames_ : op->WorkerFinished();
+        bool due = false;
+        if (lockstepFrames_ > 0) {
+            due = ++op->boundaries_ >= lockstepFrames_;
+        } else {
+            // One frame runs with the worker done before the switch, so a loading bar on screen
+            // gets to show how far the load got even when it all happened between two frames.
+            due = op->finishShown_;
+            op->finishShown_ = op->WorkerFinished();
+        }
         if (!due) {
             ++i;
             continue;

@@ -43,7 +43,7 @@ public:
     // Runs at a fixed frame step replay exactly only if loads land on the same frame every time:
     // with a lockstep of N frames, a background load becomes current at the Nth frame boundary
     // after it began, the main thread waiting there for the worker if need be. 0 (the default, for
-    // the window) switches at the first boundary after the worker is done.
+    // the window) switches at the second boundary after the worker is done, one frame showing it.
     void SetLockstepFrames(int frames) { lockstepFrames_ = frames > 0 ? frames : 0; }
 
     void EndFrame() override;
