@@ -105,6 +105,15 @@ template <class T> std::uint32_t HookMaskOf() {
     if constexpr (!std::is_same_v<decltype(&T::OnAnimatorMove), void (Component::*)(const Vec3&, float)>) {
         m |= kHookAnimatorMove;
     }
+    using ContactHook = void (Component::*)(const Contact&);
+    if constexpr (!std::is_same_v<decltype(&T::OnCollisionEnter), ContactHook> ||
+                  !std::is_same_v<decltype(&T::OnCollisionStay), ContactHook> ||
+                  !std::is_same_v<decltype(&T::OnCollisionExit), ContactHook> ||
+                  !std::is_same_v<decltype(&T::OnTriggerEnter), ContactHook> ||
+                  !std::is_same_v<decltype(&T::OnTriggerStay), ContactHook> ||
+                  !std::is_same_v<decltype(&T::OnTriggerExit), ContactHook>) {
+        m |= kHookContacts;
+    }
     return m;
 }
 

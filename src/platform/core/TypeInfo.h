@@ -86,6 +86,7 @@ enum HookBits : std::uint32_t {
     kHookFixedUpdate = 1u << 1,
     kHookLateUpdate = 1u << 2,
     kHookAnimatorMove = 1u << 3,  // takes root motion itself
+    kHookContacts = 1u << 4,      // any collision or trigger callback
 };
 
 class TypeInfo {

@@ -96,10 +96,14 @@ void NavMeshAgent::ReadState() {
         hasPath = false;
         return;
     }
-    velocity = crowd->Velocity(agent_);
-    remainingDistance = crowd->RemainingDistance(agent_);
-    isOnNavMesh = crowd->IsOnMesh(agent_);
-    hasPath = crowd->HasPath(agent_);
+    Mirror(crowd->View(agent_));
+}
+
+void NavMeshAgent::Mirror(const NavCrowd::AgentView& view) {
+    velocity = view.velocity;
+    remainingDistance = view.remainingDistance;
+    isOnNavMesh = view.onMesh;
+    hasPath = view.hasPath;
 }
 
 bool NavMeshAgent::SetDestination(const Vec3& point) {
@@ -185,18 +189,17 @@ void NavMeshAgent::Pull() {
     NavCrowd* crowd = system_->Crowd();
     if (agent_ == kInvalidAgent) return;
     Transform& t = transform();
-    const Vec3 position = crowd->Position(agent_);
-    if (!(position == placedPosition_)) {
-        t.SetPosition(position);
+    const NavCrowd::AgentView view = crowd->View(agent_);
+    if (!(view.position == placedPosition_)) {
+        t.SetPosition(view.position);
         placedPosition_ = t.position();
     }
-    const float facing = crowd->Facing(agent_);
-    if (AngleBetween(facing, placedYaw_) > 0.01f) {
-        t.SetRotation(Quat::Euler(0, facing, 0));
-        placedYaw_ = facing;
+    if (AngleBetween(view.facing, placedYaw_) > 0.01f) {
+        t.SetRotation(Quat::AngleAxis(view.facing, Vec3::Up()));
+        placedYaw_ = view.facing;
     }
     placedStamp_ = t.ChainStamp();
-    ReadState();
+    Mirror(view);
 }
 
 }  // namespace ms

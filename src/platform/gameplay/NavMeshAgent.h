@@ -72,6 +72,7 @@ private:
     // Takes a pose set by code since the agent last placed its object.
     void TakeMoveByCode(NavCrowd& crowd, const Transform& t);
     void ReadState();
+    void Mirror(const NavCrowd::AgentView& view);
 
     NavigationSystem* system_ = nullptr;
     AgentId agent_ = kInvalidAgent;

@@ -57,6 +57,7 @@ NavCrowd::NavCrowd(const NavMesh& mesh, int maxAgents, float maxAgentRadius)
     }
     slots_.resize(static_cast<std::size_t>(capacity));
     corners_.resize(kMaxCorners * 3);
+    spots_.reserve(slots_.size());
 
     // Four avoidance qualities, as sample counts; agents use a coarse one.
     dtObstacleAvoidanceParams avoidance = *crowd_->getObstacleAvoidanceParams(0);
@@ -335,20 +336,28 @@ void NavCrowd::Capture(int slot) {
     if (s.heading) s.headingYaw = std::atan2(vx, vz) * kRad2Deg;
 }
 
-bool NavCrowd::Alone(int slot) const {
+void NavCrowd::FindAlone() {
     // Neighbours are found at the start of a step, where everyone stands after the last one: apart
     // by more than either one's query range, neither would find the other this step.
-    const AgentSlot& s = slots_[static_cast<std::size_t>(slot)];
-    const float range = s.params.radius * kQueryRangeRadii;
-    for (int j = 0; j < static_cast<int>(slots_.size()); ++j) {
-        const AgentSlot& o = slots_[static_cast<std::size_t>(j)];
-        if (j == slot || !o.used || !o.onMesh) continue;
-        const float apart = std::max(range, o.params.radius * kQueryRangeRadii);
-        const float dx = o.steered.x - s.steered.x;
-        const float dz = o.steered.z - s.steered.z;
-        if (dx * dx + dz * dz <= apart * apart) return false;
+    spots_.clear();
+    for (int i = 0; i < static_cast<int>(slots_.size()); ++i) {
+        AgentSlot& s = slots_[static_cast<std::size_t>(i)];
+        if (!s.used) continue;
+        s.nowAlone = true;
+        if (s.onMesh) spots_.push_back({s.steered.x, s.steered.z, s.params.radius * kQueryRangeRadii, i});
     }
-    return true;
+    for (std::size_t a = 0; a < spots_.size(); ++a) {
+        const Spot& p = spots_[a];
+        for (std::size_t b = a + 1; b < spots_.size(); ++b) {
+            const Spot& q = spots_[b];
+            const float apart = std::max(p.range, q.range);
+            const float dx = q.x - p.x;
+            const float dz = q.z - p.z;
+            if (dx * dx + dz * dz > apart * apart) continue;
+            slots_[static_cast<std::size_t>(p.slot)].nowAlone = false;
+            slots_[static_cast<std::size_t>(q.slot)].nowAlone = false;
+        }
+    }
 }
 
 bool NavCrowd::Cruises(const AgentSlot& s, const dtCrowdAgent& agent, float dt) const {
@@ -377,13 +386,14 @@ bool NavCrowd::Cruises(const AgentSlot& s, const dtCrowdAgent& agent, float dt) 
 }
 
 void NavCrowd::PlanStep(float dt) {
+    FindAlone();
     for (int i = 0; i < static_cast<int>(slots_.size()); ++i) {
         AgentSlot& s = slots_[static_cast<std::size_t>(i)];
         s.cruising = false;
         if (!s.used) continue;
         dtCrowdAgent* agent = crowd_->getEditableAgent(i);
         const bool wasAlone = s.alone;
-        s.alone = Alone(i);
+        s.alone = s.nowAlone;
         if (s.alone) {
             // A zero range finds no neighbours and gathers no walls: the walls only serve avoidance.
             agent->params.collisionQueryRange = 0;
@@ -545,13 +555,23 @@ void NavCrowd::Refresh(int slot) const {
 
 float NavCrowd::RemainingDistance(AgentId id) const {
     const int slot = Slot(id);
-    if (slot < 0) return 0.0f;
+    return slot < 0 ? 0.0f : Remaining(slot);
+}
+
+float NavCrowd::Remaining(int slot) const {
     Refresh(slot);
     const AgentSlot& s = slots_[static_cast<std::size_t>(slot)];
     if (!s.moving || s.stopped) return s.remaining;
     // Less what the agent has coasted along its path since the last steering step.
     const float coasted = s.velocity.Length() * sinceSteer_;
     return std::max(0.0f, s.remaining - coasted);
+}
+
+NavCrowd::AgentView NavCrowd::View(AgentId id) const {
+    const int slot = Slot(id);
+    if (slot < 0) return {};
+    const AgentSlot& s = slots_[static_cast<std::size_t>(slot)];
+    return {s.steered + s.velocity * sinceSteer_, s.velocity, s.facing, Remaining(slot), s.onMesh, s.moving};
 }
 
 bool NavCrowd::HasPath(AgentId id) const {

@@ -77,6 +77,17 @@ public:
 
     void Update(float dt);
 
+    // What an agent's component mirrors every frame, read with one lookup.
+    struct AgentView {
+        Vec3 position;
+        Vec3 velocity;
+        float facing = 0;
+        float remainingDistance = 0;
+        bool onMesh = false;
+        bool hasPath = false;
+    };
+    AgentView View(AgentId id) const;
+
     bool Contains(AgentId id) const { return Slot(id) >= 0; }
     int AgentCount() const;
     int MaxAgents() const { return static_cast<int>(slots_.size()); }
@@ -112,6 +123,7 @@ private:
         bool heading = false;  // moving fast enough to turn towards headingYaw
         float headingYaw = 0;
         bool alone = false;
+        bool nowAlone = false;
         bool cruising = false;  // sits out the current step
         int cruised = 0;        // steps sat out in a row
         // The corridor walk is only worth doing near the end; elsewhere it waits for a caller.
@@ -136,11 +148,12 @@ private:
     float PathDistance(const dtCrowdAgent& agent, int* cornerCount = nullptr) const;
     float FarPathDistance(const AgentSlot& slot, const dtCrowdAgent& agent) const;
     void Refresh(int slot) const;
+    float Remaining(int slot) const;
     void Capture(int slot);
     // Around the crowd's step: which agents are alone or cruise through it, then coasting those.
     void PlanStep(float dt);
     void FinishStep(float dt);
-    bool Alone(int slot) const;
+    void FindAlone();  // sets nowAlone
     bool Cruises(const AgentSlot& slot, const dtCrowdAgent& agent, float dt) const;
     static void Turn(AgentSlot& slot, float dt);
 
@@ -149,6 +162,11 @@ private:
     float maxAgentRadius_ = 0;
     std::vector<AgentSlot> slots_;
     mutable std::vector<float> corners_;
+    struct Spot {
+        float x, z, range;
+        int slot;
+    };
+    std::vector<Spot> spots_;  // agents on the mesh, for finding those alone
     float sinceSteer_ = 0;  // frame time not yet steered
     bool steerNow_ = false;
 };

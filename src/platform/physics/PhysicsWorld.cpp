@@ -541,6 +541,13 @@ Pose PhysicsWorld::BodyPose(BodyId id) const {
     return b ? FromBt(b->rigid->getWorldTransform()) : Pose{};
 }
 
+PhysicsWorld::BodyState PhysicsWorld::ReadBody(BodyId id) const {
+    const Body* b = FindBody(id, "ReadBody");
+    if (!b) return {};
+    return {FromBt(b->rigid->getWorldTransform()), FromBt(b->rigid->getLinearVelocity()),
+            FromBt(b->rigid->getAngularVelocity())};
+}
+
 void PhysicsWorld::SyncAttachedTriggers(const Body& b) {
     for (ColliderRecord* c : b.attached) {
         if (c->objectInWorld) {

@@ -48,6 +48,13 @@ public:
     void* BodyOwner(BodyId id) const;
 
     Pose BodyPose(BodyId id) const;
+    // Pose and both velocities with one lookup, for mirroring a body after each step.
+    struct BodyState {
+        Pose pose;
+        Vec3 velocity;
+        Vec3 angularVelocity;  // radians per second
+    };
+    BodyState ReadBody(BodyId id) const;
     // Teleport: no velocity results from the jump.
     void SetBodyPose(BodyId id, const Pose& pose);
     // For kinematic bodies: reach the pose over the next step, pushing dynamic bodies on the way.

@@ -86,6 +86,17 @@ bool Collider::ChainHolds() const {
            isTrigger == chain_.trigger && id_.IsValid() && Key() == chain_.key;
 }
 
+bool Collider::RideHolds() {
+    // On its own object's body the collider's frame is its centre scaled by the object's scale:
+    // the body moving the object every step leaves it as it is.
+    if (!applied_.ownBody || !id_.IsValid() || center != chain_.center || isTrigger != chain_.trigger ||
+        !(Key() == chain_.key) || LayerBits() != applied_.layers || Abs(transform().lossyScale()) != applied_.scale) {
+        return false;
+    }
+    const Rigidbody* body = body_.Get();
+    return body && body->HasBody();
+}
+
 void Collider::JoinWorld(PhysicsScene& scene) {
     Rigidbody* body = CanRide() ? FindBody() : nullptr;
     if (!CanRide() && !warnedRide_ && FindBody()) {
@@ -99,6 +110,7 @@ void Collider::JoinWorld(PhysicsScene& scene) {
     applied_.trigger = isTrigger;
     applied_.layers = LayerBits();
     applied_.riding = body != nullptr;
+    applied_.ownBody = body && &body->gameObject() == &gameObject();
     body_ = body;
     id_ = {};
     TakeChain();
@@ -143,7 +155,7 @@ void Collider::Reattach() {
 
 void Collider::Sync(PhysicsScene& scene) {
     // Level geometry takes this way out every step: keep it to a few loads and compares.
-    if (ChainHolds()) return;
+    if (ChainHolds() || RideHolds()) return;
     const Vec3 scale = Abs(transform().lossyScale());
     const ShapeKey key = Key();
     if (!id_.IsValid()) {

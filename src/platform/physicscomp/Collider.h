@@ -95,6 +95,7 @@ private:
         bool trigger = false;
         std::uint32_t layers = 1;
         bool riding = false;
+        bool ownBody = false;  // riding the body of its own object
     };
 
     Rigidbody* FindBody() const;
@@ -103,6 +104,7 @@ private:
     void Reattach();
     void TakeChain();
     bool ChainHolds() const;
+    bool RideHolds();
 
     PhysicsScene* scene_ = nullptr;
     std::size_t slot_ = 0;

@@ -124,7 +124,7 @@ void PhysicsScene::CallHooks(ObjectId objectId, void (Component::*hook)(const Co
         const auto* object = static_cast<const GameObject*>(found);
         if (!object->activeInHierarchy() || i >= object->Components().size()) return;
         Component* c = object->Components()[i].get();
-        if (!c->IsActiveAndEnabled()) continue;
+        if (!(c->Type().Hooks() & kHookContacts) || !c->IsActiveAndEnabled()) continue;
         GuardedCall(c, callName, [c, hook, &contact] { (c->*hook)(contact); });
     }
 }

@@ -200,17 +200,17 @@ void Rigidbody::Push(PhysicsWorld& world) {
 
 void Rigidbody::Pull(PhysicsWorld& world) {
     if (!body_.IsValid()) return;
+    const PhysicsWorld::BodyState state = world.ReadBody(body_);
     if (!applied_.kinematic || movedThisStep_) {
-        const Pose p = world.BodyPose(body_);
         Transform& t = transform();
-        t.SetPositionAndRotation(p.position, p.rotation);
+        t.SetPositionAndRotation(state.pose.position, state.pose.rotation);
         // Read back: that is what the next step compares against to notice moves by code.
         lastPose_ = {t.position(), t.rotation()};
         lastStamp_ = t.ChainStamp();
     }
     movedThisStep_ = false;
-    velocity = lastVelocity_ = world.Velocity(body_);
-    angularVelocity = lastAngular_ = world.AngularVelocity(body_);
+    velocity = lastVelocity_ = state.velocity;
+    angularVelocity = lastAngular_ = state.angularVelocity;
 }
 
 void Rigidbody::SetIsKinematic(bool kinematic) {
