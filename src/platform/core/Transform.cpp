@@ -110,8 +110,9 @@ void Transform::SetRotation(const Quat& r) {
 }
 
 void Transform::SetPositionAndRotation(const Vec3& p, const Quat& r) {
-    SetPosition(p);
-    SetRotation(r);
+    localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+    localRotation_ = (parent_ ? parent_->rotation().Inverse() * r : r).Normalized();
+    Touch();
 }
 
 void Transform::Translate(const Vec3& delta, Space relativeTo) {

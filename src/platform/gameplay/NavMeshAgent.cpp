@@ -10,7 +10,8 @@ namespace ms {
 namespace {
 
 float AngleBetween(float a, float b) {
-    const float d = std::fmod(std::abs(a - b), 360.0f);
+    float d = std::abs(a - b);
+    if (d >= 360.0f) d = std::fmod(d, 360.0f);  // yaws come wrapped to [0, 360): rarely needed
     return d > 180.0f ? 360.0f - d : d;
 }
 
@@ -190,14 +191,17 @@ void NavMeshAgent::Pull() {
     if (agent_ == kInvalidAgent) return;
     Transform& t = transform();
     const NavCrowd::AgentView view = crowd->View(agent_);
-    if (!(view.position == placedPosition_)) {
+    const bool moved = !(view.position == placedPosition_);
+    const bool turned = AngleBetween(view.facing, placedYaw_) > 0.01f;
+    if (moved && turned) {
+        t.SetPositionAndRotation(view.position, Quat::AngleAxis(view.facing, Vec3::Up()));
+    } else if (moved) {
         t.SetPosition(view.position);
-        placedPosition_ = t.position();
-    }
-    if (AngleBetween(view.facing, placedYaw_) > 0.01f) {
+    } else if (turned) {
         t.SetRotation(Quat::AngleAxis(view.facing, Vec3::Up()));
-        placedYaw_ = view.facing;
     }
+    if (moved) placedPosition_ = t.position();
+    if (turned) placedYaw_ = view.facing;
     placedStamp_ = t.ChainStamp();
     Mirror(view);
 }

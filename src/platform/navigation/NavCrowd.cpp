@@ -25,9 +25,9 @@ constexpr unsigned char kAvoidanceQuality = 1;
 // Neighbours and walls are looked for this many agent radii around an agent.
 constexpr float kQueryRangeRadii = 12.0f;
 // A cruising agent's velocity is within this of the steered one (m/s).
-constexpr float kSteadyVelocity = 0.05f;
+constexpr float kSteadyVelocity = 0.2f;
 // Cruising ends this far (m) plus one step's travel before the next corner.
-constexpr float kCruiseCornerLead = 2.0f;
+constexpr float kCruiseCornerLead = 1.5f;
 
 bool Finite(float v) { return std::isfinite(v); }
 bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }

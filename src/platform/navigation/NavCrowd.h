@@ -49,7 +49,7 @@ public:
     // than the margin the walkable mesh keeps from walls.
     static constexpr float kSteerInterval = 1.0f / 10.0f;
     // Steps in a row a cruising agent sits out.
-    static constexpr int kCruiseSteps = 3;
+    static constexpr int kCruiseSteps = 5;
 
     explicit NavCrowd(const NavMesh& mesh, int maxAgents = kDefaultMaxAgents, float maxAgentRadius = 2.0f);
     ~NavCrowd();

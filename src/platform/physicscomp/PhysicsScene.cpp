@@ -65,7 +65,10 @@ void PhysicsScene::Step(float dt) {
     ++stepIndex_;
     // No game code runs until the dispatch, so the lists hold still while they are walked.
     for (Rigidbody* b : bodies_) b->Push(world_);
-    for (Collider* c : colliders_) c->Sync(*this);
+    // Level geometry passes the quick check every step: done here, it spares each a virtual call.
+    for (Collider* c : colliders_) {
+        if (!c->ChainHolds()) c->Sync(*this);
+    }
     world_.Step(dt);
     for (Rigidbody* b : bodies_) b->Pull(world_);
     Dispatch();
