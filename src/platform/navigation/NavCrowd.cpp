@@ -22,8 +22,9 @@ constexpr float kTurnMinSpeed = 0.05f;
 // cost several times more per agent and step. The coarsest (0) can leave an agent dithering short
 // of a destination beside a wall.
 constexpr unsigned char kAvoidanceQuality = 1;
-// Neighbours and walls are looked for this many agent radii around an agent.
-constexpr float kQueryRangeRadii = 12.0f;
+// Neighbours and walls are looked for this many agent radii around an agent: 4 m at the usual
+// radius, over half a second of two agents closing at full speed, so several steering steps.
+constexpr float kQueryRangeRadii = 8.0f;
 // A cruising agent's velocity is within this of the steered one (m/s).
 constexpr float kSteadyVelocity = 0.2f;
 // Cruising ends this far (m) plus one step's travel before the next corner.

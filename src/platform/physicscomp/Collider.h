@@ -29,29 +29,20 @@ protected:
         bool operator==(const ShapeKey&) const = default;
     };
 
-public:
-    static void Bind(TypeBuilder<Collider>& t);
-
-    Vec3 center;  // in the object's local space
-    bool isTrigger = false;
-
-protected:
-    ColliderId id_;
-
-private:
     // What the last sync applied, as the check before each step compares it: the newest transform
     // stamp from the object up to the root (a static collider's frame, scale and layer follow from
-    // that chain alone) and the fields. Kept next to the fields, so level geometry, which takes the
-    // quick way out every step, reads few cache lines.
+    // that chain alone) and the fields.
     struct Chain {
         std::uint64_t stamp = 0;  // 0: not taken (or riding a body)
         Vec3 center;
         bool trigger = false;
         ShapeKey key;
     };
-    Chain chain_;
 
 public:
+    static void Bind(TypeBuilder<Collider>& t);
+
+    // The fields (center, isTrigger) are declared at the end of the class.
 
     void OnEnable() override;
     void OnDisable() override;
@@ -112,6 +103,19 @@ private:
     Applied applied_;
     int badLayer_ = -1;
     bool warnedRide_ = false;
+
+public:
+    // Last, with what the check before each step compares them to: so they share cache lines with
+    // the shape's own fields, which follow in the derived class. Level geometry takes that check
+    // every step.
+    Vec3 center;  // in the object's local space
+    bool isTrigger = false;
+
+protected:
+    ColliderId id_;
+
+private:
+    Chain chain_;
 };
 
 }  // namespace ms
