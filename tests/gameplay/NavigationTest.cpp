@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "GameplayFixture.h"
 #include "platform/gameplay/NavMeshAgent.h"
@@ -11,6 +13,7 @@
 #include "platform/physicscomp/BoxCollider.h"
 #include "platform/physicscomp/MeshCollider.h"
 #include "platform/physicscomp/Rigidbody.h"
+#include "platform/scene/SceneManager.h"
 
 namespace ms {
 namespace {
@@ -188,6 +191,71 @@ TEST(NavigationSystem, TheCacheMakesTheSecondLoadSkipTheBuild) {
     EXPECT_EQ(f.navigation.Mesh(), nullptr);
     EXPECT_FALSE(agent->isOnNavMesh);
     f.Frames(2);
+}
+
+// Frames until `done` holds, a millisecond apart: loads run on other threads in real time.
+template <class F> bool FramesWhileLoading(GameplayFixture& f, F&& done) {
+    for (int i = 0; i < 10000 && !done(); ++i) {
+        f.Frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+}
+
+// A scene loaded in the background has its mesh made on the loading thread before the switch, so
+// its agents are on it when they wake, in the window's timing and in lockstep runs alike.
+TEST(NavigationSystem, BackgroundLoadsMakeTheMeshOnTheLoadingThread) {
+    test::TempDir dir;
+    std::filesystem::create_directories(dir / "scenes");
+    test::WriteFile(dir / "build.json", R"({"scenes": ["Street"]})");
+    test::WriteFile(dir / "scenes/Street.json", R"({"objects": [
+        {"name": "Floor", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "fields": {"size": [40, 1, 40]}}]},
+        {"name": "Block", "position": [0, 1.5, 0], "components": [{"type": "BoxCollider", "fields": {"size": [6, 3, 6]}}]},
+        {"name": "Walker", "position": [-10, 0, 0], "components": [{"type": "NavMeshAgent"}]}]})");
+    for (const int lockstep : {0, 3}) {
+        SCOPED_TRACE("lockstep " + std::to_string(lockstep));
+        GameplayFixture f;
+        SceneManager manager(f.engine, dir.Path());
+        manager.SetLockstepFrames(lockstep);
+        const auto op = manager.LoadSceneAsync("Street");
+        ASSERT_TRUE(FramesWhileLoading(f, [&] { return op->isDone(); }));
+        ASSERT_TRUE(op->switched()) << op->error();
+        ASSERT_NE(f.navigation.Mesh(), nullptr);
+        EXPECT_TRUE(f.navigation.MeshMadeInBackground());
+        EXPECT_TRUE(f.scene().FindByPath("/Walker")->GetComponent<NavMeshAgent>()->isOnNavMesh);
+    }
+    GameplayFixture direct;
+    direct.engine.SetScene(FloorWithObstacle());
+    EXPECT_NE(direct.navigation.Mesh(), nullptr);
+    EXPECT_FALSE(direct.navigation.MeshMadeInBackground());
+}
+
+// A newer load replaces an older one at whatever stage it is (reading its file, or built and having
+// its mesh made): only the newer scene comes in, with its own mesh.
+TEST(NavigationSystem, ANewerLoadReplacesAnOlderOneAtAnyStage) {
+    test::TempDir dir;
+    std::filesystem::create_directories(dir / "scenes");
+    test::WriteFile(dir / "build.json", R"({"scenes": ["Big", "Small"]})");
+    std::string big = R"({"objects": [{"name": "Floor", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "fields": {"size": [300, 1, 300]}}]})";
+    for (int i = 0; i < 200; ++i) {
+        big += R"(, {"name": "B", "position": [)" + std::to_string((i % 14) * 20 - 130) + ", 1, " +
+               std::to_string((i / 14) * 20 - 130) + R"(], "components": [{"type": "BoxCollider", "fields": {"size": [4, 2, 4]}}]})";
+    }
+    test::WriteFile(dir / "scenes/Big.json", big + "]}");
+    test::WriteFile(dir / "scenes/Small.json", R"({"objects": [
+        {"name": "Floor", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "fields": {"size": [10, 1, 10]}}]}]})");
+    GameplayFixture f;
+    SceneManager manager(f.engine, dir.Path());
+    const auto first = manager.LoadSceneAsync("Big");
+    // Usually the big scene is still being read here, or built and having its mesh made.
+    ASSERT_TRUE(FramesWhileLoading(f, [&] { return first->progress() > 0.0f || first->isDone(); }));
+    f.Frames(1);
+    const auto second = manager.LoadSceneAsync("Small");
+    EXPECT_TRUE(first->isDone());
+    ASSERT_TRUE(FramesWhileLoading(f, [&] { return second->isDone(); }));
+    EXPECT_TRUE(second->switched()) << second->error();
+    EXPECT_EQ(manager.ActiveSceneName(), "Small");
+    EXPECT_TRUE(f.navigation.MeshMadeInBackground());
 }
 
 }  // namespace

@@ -74,6 +74,14 @@ Scene& Engine::NewScene(std::string name, int buildIndex) {
 
 void Engine::AddSystem(EngineSystem* system) { systems_.push_back(system); }
 
+std::vector<std::function<void()>> Engine::BackgroundWorkFor(const Scene& scene) {
+    std::vector<std::function<void()>> work;
+    for (EngineSystem* s : systems_) {
+        if (std::function<void()> w = s->PrepareInBackground(scene)) work.push_back(std::move(w));
+    }
+    return work;
+}
+
 void Engine::RemoveSystem(EngineSystem* system) {
     systems_.erase(std::remove(systems_.begin(), systems_.end(), system), systems_.end());
 }

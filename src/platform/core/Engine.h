@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -24,6 +25,10 @@ public:
     // The active scene is about to go (old) or has just come (new); null when none.
     virtual void SceneUnloading(Scene& /*old*/) {}
     virtual void SceneLoaded(Scene& /*scene*/) {}
+    // A scene loaded in the background has been built (its objects not yet awake) and becomes active
+    // once the work handed back here has run on the loading thread. That work must not touch the
+    // engine or the scene: it gets what it needs now, by value. Empty: nothing to do.
+    virtual std::function<void()> PrepareInBackground(const Scene& /*scene*/) { return {}; }
     // After the end-of-frame removals: the frame boundary, where a scene switch may happen.
     virtual void EndFrame() {}
 };
@@ -65,6 +70,8 @@ public:
     Scene& NewScene(std::string name, int buildIndex = -1);
 
     void AddSystem(EngineSystem* system);
+    // Every system's background work for a scene about to come in (see PrepareInBackground).
+    std::vector<std::function<void()>> BackgroundWorkFor(const Scene& scene);
     void RemoveSystem(EngineSystem* system);
 
     // One frame that took `frameSeconds` of frame time.

@@ -32,11 +32,53 @@ NavigationSystem::~NavigationSystem() {
 
 NavigationSystem* NavigationSystem::Current() { return gCurrent; }
 
+struct NavigationSystem::Made {
+    NavBuildResult result;
+    std::unique_ptr<NavMesh> mesh;
+    std::string meshError;
+};
+
 void NavigationSystem::SceneLoaded(Scene& scene) {
     for (NavMeshAgent* a : agents_) a->Unplace();
     Drop();
     scene_ = &scene;
-    Build(scene);
+    // The scene manager switches only after the background work ended.
+    const std::shared_ptr<std::shared_ptr<Made>> prepared = std::move(prepared_);
+    const bool ours = prepared && preparedFor_ == &scene && *prepared;
+    preparedFor_ = nullptr;
+    if (ours) {
+        Adopt(**prepared, scene);
+        madeInBackground_ = mesh_ != nullptr;
+    } else {
+        Build(scene);
+    }
+}
+
+std::function<void()> NavigationSystem::PrepareInBackground(const Scene& scene) {
+    NavGeometry geometry = NavSceneGeometry::Collect(scene);
+    prepared_.reset();
+    preparedFor_ = nullptr;
+    if (geometry.TriangleCount() == 0) return {};
+    auto slot = std::make_shared<std::shared_ptr<Made>>();
+    prepared_ = slot;
+    preparedFor_ = &scene;
+    return [slot, geometry = std::move(geometry), settings = settings_, directory = cacheDirectory_] {
+        *slot = Make(geometry, settings, directory);
+    };
+}
+
+std::shared_ptr<NavigationSystem::Made> NavigationSystem::Make(const NavGeometry& geometry,
+                                                               const NavBuildSettings& settings,
+                                                               const std::filesystem::path& cacheDirectory) {
+    auto made = std::make_shared<Made>();
+    if (cacheDirectory.empty()) {
+        made->result = NavMeshBuilder::Build(geometry, settings);
+    } else {
+        NavMeshCache cache(cacheDirectory);
+        made->result = cache.LoadOrBuild(geometry, settings);
+    }
+    if (made->result.Ok()) made->mesh = NavMesh::FromData(made->result.data, made->meshError);
+    return made;
 }
 
 void NavigationSystem::SceneUnloading(Scene& old) {
@@ -59,27 +101,25 @@ void NavigationSystem::Drop() {
     crowd_.reset();  // the crowd points into the mesh
     mesh_.reset();
     fromCache_ = false;
+    madeInBackground_ = false;
 }
 
 void NavigationSystem::Build(const Scene& scene) {
     const NavGeometry geometry = NavSceneGeometry::Collect(scene);
     if (geometry.TriangleCount() == 0) return;  // menus and other scenes without level geometry
-    NavBuildResult result;
-    if (cacheDirectory_.empty()) {
-        result = NavMeshBuilder::Build(geometry, settings_);
-    } else {
-        NavMeshCache cache(cacheDirectory_);
-        result = cache.LoadOrBuild(geometry, settings_);
-    }
+    Adopt(*Make(geometry, settings_, cacheDirectory_), scene);
+}
+
+void NavigationSystem::Adopt(Made& made, const Scene& scene) {
+    const NavBuildResult& result = made.result;
     if (!result.fromCache) ++buildCount_;
     if (!result.Ok()) {
         Log::Write("navigation: no navmesh for scene '" + scene.name() + "': " + result.error);
         return;
     }
-    std::string error;
-    mesh_ = NavMesh::FromData(result.data, error);
+    mesh_ = std::move(made.mesh);
     if (!mesh_) {
-        Log::Write("navigation: navmesh for scene '" + scene.name() + "' is unusable: " + error);
+        Log::Write("navigation: navmesh for scene '" + scene.name() + "' is unusable: " + made.meshError);
         return;
     }
     fromCache_ = result.fromCache;

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "platform/core/Engine.h"
 #include "platform/navigation/NavBuildSettings.h"
+#include "platform/navigation/NavGeometry.h"
 
 namespace ms {
 
@@ -18,9 +20,10 @@ class NavMeshAgent;
 //
 // When a scene comes in, the mesh is made from the scene's static geometry (NavSceneGeometry) before
 // its objects wake, so agents find it in their enable hook. With a cache directory set, a mesh built
-// once for the same geometry and settings is read back instead of built again. The scene manager
-// offers no hook on its loading thread, so this happens on the main thread during the switch; the
-// builder itself spreads the tiles over worker threads.
+// once for the same geometry and settings is read back instead of built again. For a scene loaded in
+// the background the geometry is gathered once the scene is built and the mesh is built (or read)
+// on the loading thread before the switch; a scene set directly (a blocking load, a test) has it
+// made during the switch. The builder itself spreads the tiles over worker threads.
 //
 // Agents move in the animation phase: after the per-frame hooks (where game code sets destinations)
 // and before the late hooks (where cameras follow), each frame the agents' field edits go to the
@@ -44,6 +47,7 @@ public:
     const NavBuildSettings& BuildSettings() const { return settings_; }
 
     void SceneLoaded(Scene& scene) override;
+    std::function<void()> PrepareInBackground(const Scene& scene) override;
     void SceneUnloading(Scene& old) override;
     void Animate(float deltaTime) override;
 
@@ -56,14 +60,20 @@ public:
     NavCrowd* Crowd() const { return crowd_.get(); }
     // How many times a mesh had to be built rather than read from the cache, over this system's life.
     int BuildCount() const { return buildCount_; }
-    // Whether the current mesh came from the cache.
+    // Whether the current mesh came from the cache, and whether it was made on the loading thread.
     bool MeshFromCache() const { return fromCache_; }
+    bool MeshMadeInBackground() const { return madeInBackground_; }
     std::size_t AgentCount() const { return agents_.size(); }
 
 private:
     friend class NavMeshAgent;
 
+    // A mesh made from a scene's geometry, on whichever thread: it touches nothing shared.
+    struct Made;
+    static std::shared_ptr<Made> Make(const NavGeometry& geometry, const NavBuildSettings& settings,
+                                      const std::filesystem::path& cacheDirectory);
     void Build(const Scene& scene);
+    void Adopt(Made& made, const Scene& scene);
     void Drop();
     void Join(NavMeshAgent& agent);
     void Leave(NavMeshAgent& agent);
@@ -76,6 +86,10 @@ private:
     std::vector<NavMeshAgent*> agents_;
     int buildCount_ = 0;
     bool fromCache_ = false;
+    bool madeInBackground_ = false;
+    // The background work's result for the scene about to come in.
+    const Scene* preparedFor_ = nullptr;
+    std::shared_ptr<std::shared_ptr<Made>> prepared_;
     NavigationSystem* previous_;
 };
 

@@ -18,6 +18,15 @@ void SceneLoadOperation::Start() {
 
 void SceneLoadOperation::Join() {
     if (worker_.joinable()) worker_.join();
+    if (preparer_.joinable()) preparer_.join();
+}
+
+void SceneLoadOperation::StartPreparing(std::vector<std::function<void()>> work) {
+    Join();
+    preparer_ = std::thread([this, work = std::move(work)] {
+        for (const std::function<void()>& w : work) w();
+        preparedDone_.store(true, std::memory_order_release);
+    });
 }
 
 std::unique_ptr<SceneBlueprint> SceneLoadOperation::TakeBlueprint() {

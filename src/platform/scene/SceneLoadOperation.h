@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -11,7 +12,9 @@
 namespace ms {
 
 // A scene load in the background: the file is read and checked on a loading thread; the objects are
-// made and the switch happens on the main thread at a frame boundary once that is done. Progress is
+// made on the main thread at a frame boundary once that is done, then the systems' preparations for
+// the scene (the walkable mesh, say) run on the loading thread, and the switch happens at a frame
+// boundary after they finish. Progress is
 // real work done, not game time, so it advances at time scale 0 too. A load that fails or is replaced
 // by a newer one ends (isDone) without switching.
 class SceneLoadOperation : public AsyncOperation {
@@ -39,6 +42,9 @@ private:
     std::unique_ptr<SceneBlueprint> TakeBlueprint();
     void Finish(bool switched, std::string error);
     void Join();
+    // The second phase: the systems' work for the built scene.
+    void StartPreparing(std::vector<std::function<void()>> work);
+    bool PreparingFinished() const { return preparedDone_.load(std::memory_order_acquire); }
 
     std::string sceneName_;
     int buildIndex_;
@@ -46,6 +52,8 @@ private:
     std::thread worker_;
     std::atomic<float> progress_{0.0f};
     std::atomic<bool> workerDone_{false};
+    std::thread preparer_;
+    std::atomic<bool> preparedDone_{false};
     std::atomic<bool> done_{false};
     bool cancelled_ = false;
     int boundaries_ = 0;  // frame boundaries passed since the load began

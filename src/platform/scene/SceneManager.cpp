@@ -59,6 +59,10 @@ SceneManager::~SceneManager() {
         if (!op->isDone()) op->Finish(false, "scene loading stopped: the scene manager closed");
     }
     if (waitingOp_ && !waitingOp_->isDone()) waitingOp_->Finish(false, "scene loading stopped: the scene manager closed");
+    if (preparingOp_) {
+        preparingOp_->Join();
+        if (!preparingOp_->isDone()) preparingOp_->Finish(false, "scene loading stopped: the scene manager closed");
+    }
     gCurrent = previous_;
 }
 
@@ -164,6 +168,13 @@ void SceneManager::CancelBackgroundLoads() {
             op->Finish(false, "replaced by a newer scene load");
         }
     }
+    DropPreparing();
+}
+
+void SceneManager::DropPreparing() {
+    if (preparingOp_ && !preparingOp_->isDone()) preparingOp_->Finish(false, "replaced by a newer scene load");
+    preparing_.reset();
+    preparingOp_.reset();  // the last owner waits for its preparations to end
 }
 
 void SceneManager::Switch(std::unique_ptr<Scene> scene) { engine_.SetScene(std::move(scene)); }
@@ -195,9 +206,25 @@ void SceneManager::EndFrame() {
             op->Finish(false, error);
             continue;
         }
+        std::vector<std::function<void()>> work = engine_.BackgroundWorkFor(*scene);
+        DropPreparing();
+        if (work.empty()) {
+            if (waitingOp_) waitingOp_->Finish(false, "replaced by a newer scene load");
+            waiting_ = std::move(scene);
+            waitingOp_ = op;
+            continue;
+        }
+        op->StartPreparing(std::move(work));
+        preparing_ = std::move(scene);
+        preparingOp_ = op;
+        // Replays need the switch on the same frame every run: in lockstep the boundary waits.
+        if (lockstepFrames_ > 0) op->Join();
+    }
+    if (preparing_ && preparingOp_->PreparingFinished()) {
+        preparingOp_->Join();
         if (waitingOp_) waitingOp_->Finish(false, "replaced by a newer scene load");
-        waiting_ = std::move(scene);
-        waitingOp_ = op;
+        waiting_ = std::move(preparing_);
+        waitingOp_ = std::move(preparingOp_);
     }
     if (waiting_) {
         Switch(std::move(waiting_));

@@ -54,6 +54,7 @@ private:
     bool NameAt(int buildIndex, std::string& name);
     bool Fail(std::string message);
     void CancelBackgroundLoads();
+    void DropPreparing();
     void Switch(std::unique_ptr<Scene> scene);
 
     Engine& engine_;
@@ -62,6 +63,9 @@ private:
     std::string buildListError_;
     std::unique_ptr<Scene> waiting_;  // built in a frame, switched to at its boundary
     std::shared_ptr<SceneLoadOperation> waitingOp_;
+    // Built from a background load, waiting for the systems' preparations on the loading thread.
+    std::unique_ptr<Scene> preparing_;
+    std::shared_ptr<SceneLoadOperation> preparingOp_;
     std::vector<std::shared_ptr<SceneLoadOperation>> background_;
     int lockstepFrames_ = 0;
     SceneManager* previous_;
