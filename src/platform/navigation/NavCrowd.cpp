@@ -59,6 +59,7 @@ NavCrowd::NavCrowd(const NavMesh& mesh, int maxAgents, float maxAgentRadius)
     slots_.resize(static_cast<std::size_t>(capacity));
     corners_.resize(kMaxCorners * 3);
     spots_.reserve(slots_.size());
+    used_.reserve(slots_.size());
 
     // Four avoidance qualities, as sample counts; agents use a coarse one.
     dtObstacleAvoidanceParams avoidance = *crowd_->getObstacleAvoidanceParams(0);
@@ -135,6 +136,7 @@ AgentId NavCrowd::AddAgent(const Vec3& position, const AgentParams& params) {
     s.used = true;
     s.generation = generation;
     s.params = params;
+    used_.insert(std::lower_bound(used_.begin(), used_.end(), slot), slot);
     Capture(slot);
     return IdFor(slot);
 }
@@ -145,6 +147,7 @@ bool NavCrowd::RemoveAgent(AgentId id) {
     crowd_->removeAgent(slot);
     AgentSlot& s = slots_[static_cast<std::size_t>(slot)];
     s.used = false;
+    used_.erase(std::lower_bound(used_.begin(), used_.end(), slot));
     s.generation = static_cast<std::uint16_t>(s.generation == 0xffff ? 1 : s.generation + 1);
     return true;
 }
@@ -341,9 +344,8 @@ void NavCrowd::FindAlone() {
     // Neighbours are found at the start of a step, where everyone stands after the last one: apart
     // by more than either one's query range, neither would find the other this step.
     spots_.clear();
-    for (int i = 0; i < static_cast<int>(slots_.size()); ++i) {
+    for (const int i : used_) {
         AgentSlot& s = slots_[static_cast<std::size_t>(i)];
-        if (!s.used) continue;
         s.nowAlone = true;
         if (s.onMesh) spots_.push_back({s.steered.x, s.steered.z, s.params.radius * kQueryRangeRadii, i});
     }
@@ -388,10 +390,9 @@ bool NavCrowd::Cruises(const AgentSlot& s, const dtCrowdAgent& agent, float dt) 
 
 void NavCrowd::PlanStep(float dt) {
     FindAlone();
-    for (int i = 0; i < static_cast<int>(slots_.size()); ++i) {
+    for (const int i : used_) {
         AgentSlot& s = slots_[static_cast<std::size_t>(i)];
         s.cruising = false;
-        if (!s.used) continue;
         dtCrowdAgent* agent = crowd_->getEditableAgent(i);
         const bool wasAlone = s.alone;
         s.alone = s.nowAlone;
@@ -417,9 +418,8 @@ void NavCrowd::PlanStep(float dt) {
 
 void NavCrowd::FinishStep(float dt) {
     auto* query = const_cast<dtNavMeshQuery*>(crowd_->getNavMeshQuery());
-    for (int i = 0; i < static_cast<int>(slots_.size()); ++i) {
+    for (const int i : used_) {
         AgentSlot& s = slots_[static_cast<std::size_t>(i)];
-        if (!s.used) continue;
         if (!s.cruising) {
             s.cruised = 0;
             continue;
@@ -461,9 +461,8 @@ void NavCrowd::Update(float dt) {
         sinceSteer_ = 0;
         steerNow_ = false;
     }
-    for (int i = 0; i < static_cast<int>(slots_.size()); ++i) {
+    for (const int i : used_) {
         AgentSlot& s = slots_[static_cast<std::size_t>(i)];
-        if (!s.used) continue;
         if (!steer) {
             Turn(s, dt);
             continue;
@@ -514,9 +513,7 @@ void NavCrowd::Update(float dt) {
     }
 }
 
-int NavCrowd::AgentCount() const {
-    return static_cast<int>(std::count_if(slots_.begin(), slots_.end(), [](const AgentSlot& s) { return s.used; }));
-}
+int NavCrowd::AgentCount() const { return static_cast<int>(used_.size()); }
 
 AgentParams NavCrowd::Params(AgentId id) const {
     const int slot = Slot(id);

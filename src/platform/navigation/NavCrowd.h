@@ -161,6 +161,7 @@ private:
     dtCrowd* crowd_ = nullptr;
     float maxAgentRadius_ = 0;
     std::vector<AgentSlot> slots_;
+    std::vector<int> used_;  // slots in use, ascending: the per-step loops walk only these
     mutable std::vector<float> corners_;
     struct Spot {
         float x, z, range;
