@@ -36,12 +36,12 @@ struct AgentParams {
 // react on the next frame; a new destination for an agent already walking is taken up at
 // the next regular step.
 //
-// An agent no other agent can come near before the step after next ("alone") needs none of the
-// crowd's neighbour search, wall gathering and avoidance, which only serve keeping agents apart,
-// so it steers without them. An alone agent on a straight stretch of its path at a steady
-// velocity, far from its next corner and its destination ("cruising"), sits out up to
-// kCruiseSteps steps in a row: it coasts along its corridor, kept on the mesh, and steers again
-// at the step after, or sooner once any of that stops holding.
+// An agent with no other agent within either one's query range at the start of a step ("alone")
+// would find no neighbours in it, so it steers without the crowd's neighbour search, wall
+// gathering and avoidance, which only serve keeping agents apart. An alone agent on a straight
+// stretch of its path at a steady velocity, far from its next corner and its destination
+// ("cruising"), sits the step out, up to kCruiseSteps in a row: it coasts along its corridor, kept
+// on the mesh, and nobody misses it, since nobody is near enough to look for it.
 class NavCrowd {
 public:
     static constexpr int kDefaultMaxAgents = 128;
