@@ -1,32 +1,18 @@
 #pragma once
 
-#include "platform/core/Component.h"
-#include "platform/core/Object.h"
-#include "platform/core/Template.h"
+#include "enemies/EnemyHealth.h"
 
 namespace ms {
 
-class Slider;
-
 // The generic enemy health component that the player's weapons look for on objects tagged "Enemy".
-// At zero health: explosion, points and a replacement, canvas and minimap icon gone, a car gun
-// silenced; the enemy itself goes 0.5 s later.
-class MuscleCarHealthFunctionality : public Component {
-    MS_COMPONENT(MuscleCarHealthFunctionality, Component)
+// A traffic car's gun is silenced at the kill.
+class MuscleCarHealthFunctionality : public EnemyHealth {
+    MS_COMPONENT(MuscleCarHealthFunctionality, EnemyHealth)
 public:
-    static void Bind(TypeBuilder<MuscleCarHealthFunctionality>& t);
+    static void Bind(TypeBuilder<MuscleCarHealthFunctionality>&) {}
 
-    void ReduceEnemyHealth(float damage);
-    // Runs as a delayed call after the kill, although the component is disabled by then.
-    void Disable();
-
-    float enemyHealth = 100.0f;
-    Ref<GameObject> mainCanvas;
-    Ref<Slider> healthSlider;
-    TemplateRef blast;
-    Ref<GameObject> BlastLocation;
-    bool dead = false;
-    int destroyPoints = 0;
+protected:
+    void SilenceWeapons() override;
 };
 
 }  // namespace ms

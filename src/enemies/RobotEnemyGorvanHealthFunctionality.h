@@ -1,31 +1,18 @@
 #pragma once
 
-#include "platform/core/Component.h"
-#include "platform/core/Object.h"
-#include "platform/core/Template.h"
+#include "enemies/EnemyHealth.h"
 
 namespace ms {
 
-class Slider;
-
 // Health of the Gorvan robot enemy: reached only through scene event bindings. Kills as the muscle car
 // health does, without a car gun to silence.
-class RobotEnemyGorvanHealthFunctionality : public Component {
-    MS_COMPONENT(RobotEnemyGorvanHealthFunctionality, Component)
+class RobotEnemyGorvanHealthFunctionality : public EnemyHealth {
+    MS_COMPONENT(RobotEnemyGorvanHealthFunctionality, EnemyHealth)
 public:
-    static void Bind(TypeBuilder<RobotEnemyGorvanHealthFunctionality>& t);
+    static void Bind(TypeBuilder<RobotEnemyGorvanHealthFunctionality>&) {}
 
-    void ReduceEnemyHealth(float damage);
-    // Runs as a delayed call after the kill, although the component is disabled by then.
-    void Disable();
-
-    float enemyHealth = 100.0f;
-    Ref<GameObject> mainCanvas;
-    Ref<Slider> healthSlider;
-    TemplateRef blast;
-    Ref<GameObject> BlastLocation;
-    bool dead = false;
-    int destroyPoints = 0;
+protected:
+    void SilenceWeapons() override {}
 };
 
 }  // namespace ms

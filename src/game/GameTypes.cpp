@@ -9,6 +9,7 @@
 #include "enemies/EnemyFireGroundedRobot.h"
 #include "enemies/EnemyRobotMover.h"
 #include "enemies/EnemyRobotShooter.h"
+#include "enemies/EnemyHealth.h"
 #include "enemies/MuscleCarHealthFunctionality.h"
 #include "enemies/RobotEnemyGorvanHealthFunctionality.h"
 #include "level/GameManager.h"
@@ -39,6 +40,7 @@ void RegisterGameTypes() {
     RegisterComponent<SpawnLocation>();
     RegisterComponent<Timer>();
     RegisterComponent<UIManager>();
+    RegisterComponent<EnemyHealth>();
     RegisterComponent<MuscleCarHealthFunctionality>();
     RegisterComponent<RobotEnemyGorvanHealthFunctionality>();
     RegisterComponent<EnemyFireGroundedRobot>();

@@ -1,0 +1,46 @@
+#include "enemies/EnemyHealth.h"
+
+#include "enemies/EnemyKill.h"
+#include "platform/core/Bind.h"
+#include "platform/core/Engine.h"
+#include "platform/ui/Slider.h"
+#include "ui/UIManager.h"
+
+namespace ms {
+
+void EnemyHealth::Bind(TypeBuilder<EnemyHealth>& t) {
+    t.Field("enemyHealth", &EnemyHealth::enemyHealth)
+     .Field("mainCanvas", &EnemyHealth::mainCanvas)
+     .Field("healthSlider", &EnemyHealth::healthSlider)
+     .Field("blast", &EnemyHealth::blast)
+     .Field("BlastLocation", &EnemyHealth::BlastLocation)
+     .State("dead", &EnemyHealth::dead)
+     .Field("destroyPoints", &EnemyHealth::destroyPoints)
+     .Method("ReduceEnemyHealth", &EnemyHealth::ReduceEnemyHealth)
+     .Method("Disable", &EnemyHealth::Disable);
+}
+
+void EnemyHealth::ReduceEnemyHealth(float damage) {
+    if (dead) return;
+    enemyHealth -= damage;
+    healthSlider->SetValue(enemyHealth);
+    if (enemyHealth > 0.0f) return;
+
+    const Transform& at = BlastLocation->transform();
+    Destroy(Instantiate(*blast, at.position(), at.rotation()), 1.0f);
+    SilenceWeapons();
+    UIManager::instance->AddToReward(destroyPoints, EnemyKill::SpawnIndexOf(*this));
+    mainCanvas->SetActive(false);
+    transform().SetParent(nullptr, true);
+    EnemyKill::RemoveMiniMapIcon(*this);
+    SetEnabled(false);
+    Invoke("Disable", 0.5f);
+    dead = true;
+}
+
+void EnemyHealth::Disable() {
+    EnemyKill::DisableSphereCollider(*this);
+    Destroy(&gameObject());
+}
+
+}  // namespace ms
