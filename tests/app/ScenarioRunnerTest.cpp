@@ -2,58 +2,16 @@
 
 #include <sstream>
 
+#include "ScenarioCounter.h"
 #include "app/GameSession.h"
 #include "app/ScenarioRunner.h"
 #include "platform/core/Bind.h"
-#include "platform/core/Input.h"
 #include "platform/core/Log.h"
-#include "platform/services/Platform.h"
 
 namespace ms {
 namespace {
 
-// The component the test scenes drive.
-class Counter : public Component {
-    MS_COMPONENT(Counter, Component)
-public:
-    static void Bind(TypeBuilder<Counter>& t) {
-        t.Field("step", &Counter::step)
-         .Field("other", &Counter::other)
-         .State("count", &Counter::count)
-         .State("started", &Counter::started)
-         .State("firing", &Counter::firing)
-         .State("late", &Counter::late)
-         .State("axis", &Counter::axis)
-         .State("self", &Counter::self)
-         .Method("Add", &Counter::Add)
-         .Method("Bump", &Counter::Bump)
-         .Method("Tell", &Counter::Tell)
-         .Method("Event", &Counter::Event)
-         .Method("Later", &Counter::Later)
-         .Method("MarkLate", &Counter::MarkLate);
-    }
-    void Awake() override { self = this; }
-    void Start() override { started = true; }
-    void Update() override {
-        firing = Input::GetButton("FireBullets");
-        axis = {Input::GetAxis("Horizontal"), Input::GetAxis("Vertical"), 0};
-    }
-    void Add(int n) { count += n; }
-    void Bump() { count += step; }
-    void Tell(std::string s) { Log::Write("Counter says " + s); }
-    void Event(std::string name) { Platform::Events().ProgressionEvent("start", name); }
-    void Later() { Invoke("MarkLate", 1.0f); }
-    void MarkLate() { late = true; }
-
-    int step = 1;
-    Ref<GameObject> other;
-    int count = 0;
-    bool started = false;
-    bool firing = false;
-    bool late = false;
-    Vec3 axis;
-    Ref<Counter> self;
-};
+using test::Counter;
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> out;
