@@ -244,18 +244,30 @@ TEST(NavigationSystem, ANewerLoadReplacesAnOlderOneAtAnyStage) {
     test::WriteFile(dir / "scenes/Big.json", big + "]}");
     test::WriteFile(dir / "scenes/Small.json", R"({"objects": [
         {"name": "Floor", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "fields": {"size": [10, 1, 10]}}]}]})");
-    GameplayFixture f;
-    SceneManager manager(f.engine, dir.Path());
-    const auto first = manager.LoadSceneAsync("Big");
-    // Usually the big scene is still being read here, or built and having its mesh made.
-    ASSERT_TRUE(FramesWhileLoading(f, [&] { return first->progress() > 0.0f || first->isDone(); }));
-    f.Frames(1);
-    const auto second = manager.LoadSceneAsync("Small");
-    EXPECT_TRUE(first->isDone());
-    ASSERT_TRUE(FramesWhileLoading(f, [&] { return second->isDone(); }));
-    EXPECT_TRUE(second->switched()) << second->error();
-    EXPECT_EQ(manager.ActiveSceneName(), "Small");
-    EXPECT_TRUE(f.navigation.MeshMadeInBackground());
+    for (const bool blocking : {false, true}) {
+        SCOPED_TRACE(blocking ? "blocking" : "background");
+        GameplayFixture f;
+        SceneManager manager(f.engine, dir.Path());
+        const auto first = manager.LoadSceneAsync("Big");
+        // Usually the big scene is still being read here, or built and having its mesh made.
+        ASSERT_TRUE(FramesWhileLoading(f, [&] { return first->progress() > 0.0f || first->isDone(); }));
+        f.Frames(1);
+        if (blocking) {
+            ASSERT_TRUE(manager.LoadScene("Small"));
+        } else {
+            const auto second = manager.LoadSceneAsync("Small");
+            ASSERT_TRUE(FramesWhileLoading(f, [&] { return second->isDone(); }));
+            EXPECT_TRUE(second->switched()) << second->error();
+        }
+        EXPECT_TRUE(first->isDone());
+        EXPECT_FALSE(first->switched());
+        EXPECT_EQ(manager.ActiveSceneName(), "Small");
+        ASSERT_NE(f.navigation.Mesh(), nullptr);
+        EXPECT_EQ(f.navigation.MeshMadeInBackground(), !blocking);
+        // Its own mesh: the big scene's reaches far beyond the small floor.
+        EXPECT_TRUE(f.navigation.Mesh()->IsOnMesh({0, 0, 0}));
+        EXPECT_FALSE(f.navigation.Mesh()->IsOnMesh({100, 0, 100}));
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/core/Scene.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/core/Guard.h"
 #include "platform/core/Log.h"
@@ -9,7 +10,10 @@
 
 namespace ms {
 
-Scene::Scene(std::string name, int buildIndex) : name_(std::move(name)), buildIndex_(buildIndex) {}
+Scene::Scene(std::string name, int buildIndex) : name_(std::move(name)), buildIndex_(buildIndex) {
+    static std::atomic<std::uint64_t> counter{0};
+    serial_ = counter.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 Scene::~Scene() {
     shuttingDown_ = true;

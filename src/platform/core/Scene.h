@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,6 +21,8 @@ public:
 
     const std::string& name() const { return name_; }
     int buildIndex() const { return buildIndex_; }
+    // Never the same for two scenes of one run, unlike their addresses.
+    std::uint64_t serial() const { return serial_; }
 
     // A new empty object. Outside a build it is in the running world at once.
     GameObject* CreateObject(std::string name, Transform* parent = nullptr);
@@ -88,6 +91,7 @@ private:
 
     std::string name_;
     int buildIndex_;
+    std::uint64_t serial_;
     bool building_ = false;
     bool shuttingDown_ = false;
     std::vector<std::unique_ptr<GameObject>> objects_;

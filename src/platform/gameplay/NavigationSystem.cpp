@@ -44,8 +44,8 @@ void NavigationSystem::SceneLoaded(Scene& scene) {
     scene_ = &scene;
     // The scene manager switches only after the background work ended.
     const std::shared_ptr<std::shared_ptr<Made>> prepared = std::move(prepared_);
-    const bool ours = prepared && preparedFor_ == &scene && *prepared;
-    preparedFor_ = nullptr;
+    const bool ours = prepared && preparedFor_ == scene.serial() && *prepared;
+    preparedFor_ = 0;
     if (ours) {
         Adopt(**prepared, scene);
         madeInBackground_ = mesh_ != nullptr;
@@ -57,11 +57,11 @@ void NavigationSystem::SceneLoaded(Scene& scene) {
 std::function<void()> NavigationSystem::PrepareInBackground(const Scene& scene) {
     NavGeometry geometry = NavSceneGeometry::Collect(scene);
     prepared_.reset();
-    preparedFor_ = nullptr;
+    preparedFor_ = 0;
     if (geometry.TriangleCount() == 0) return {};
     auto slot = std::make_shared<std::shared_ptr<Made>>();
     prepared_ = slot;
-    preparedFor_ = &scene;
+    preparedFor_ = scene.serial();
     return [slot, geometry = std::move(geometry), settings = settings_, directory = cacheDirectory_] {
         *slot = Make(geometry, settings, directory);
     };

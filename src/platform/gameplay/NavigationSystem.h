@@ -88,7 +88,7 @@ private:
     bool fromCache_ = false;
     bool madeInBackground_ = false;
     // The background work's result for the scene about to come in.
-    const Scene* preparedFor_ = nullptr;
+    std::uint64_t preparedFor_ = 0;  // the scene's serial: a dropped scene's address may be reused
     std::shared_ptr<std::shared_ptr<Made>> prepared_;
     NavigationSystem* previous_;
 };
