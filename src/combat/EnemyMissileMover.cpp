@@ -1,27 +1,12 @@
 #include "combat/EnemyMissileMover.h"
 
 #include "combat/HitRouting.h"
-#include "platform/core/Bind.h"
-#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
 
 namespace ms {
 
-void EnemyMissileMover::Bind(TypeBuilder<EnemyMissileMover>& t) {
-    t.Field("Lifetime", &EnemyMissileMover::Lifetime)
-     .Field("Speed", &EnemyMissileMover::Speed)
-     .Field("damage", &EnemyMissileMover::damage)
-     .Field("collisionEffect", &EnemyMissileMover::collisionEffect);
-}
-
-void EnemyMissileMover::Start() { LaunchProjectile(*this, static_cast<float>(Lifetime), Speed); }
-
-void EnemyMissileMover::OnCollisionEnter(const Contact& contact) {
-    // One explosion per missile, even when it touches two things in one step.
-    if (gameObject().IsPendingRemoval()) return;
-    const GameObject& hit = *contact.hitObject;
+void EnemyMissileMover::Hurt(const GameObject& hit) {
     if (hit.CompareTag("Player")) DamagePlayer(damage);
-    SpawnHitEffect(collisionEffect, transform());
-    ::ms::Destroy(&gameObject());
 }
 
 }  // namespace ms

@@ -1,24 +1,17 @@
 #pragma once
 
-#include "platform/core/Component.h"
-#include "platform/core/Template.h"
+#include "combat/MissileFlight.h"
 
 namespace ms {
 
-// An enemy's missile or rocket: flies off with an impulse, hurts the player if it hits them and
-// explodes at its first contact, whatever it hit.
-class EnemyMissileMover : public Component {
-    MS_COMPONENT(EnemyMissileMover, Component)
+// An enemy's missile or rocket: hurts the player if it hits them.
+class EnemyMissileMover : public MissileFlight {
+    MS_COMPONENT(EnemyMissileMover, MissileFlight)
 public:
-    static void Bind(TypeBuilder<EnemyMissileMover>& t);
+    static void Bind(TypeBuilder<EnemyMissileMover>&) {}
 
-    void Start() override;
-    void OnCollisionEnter(const Contact& contact) override;
-
-    int Lifetime = 0;
-    float Speed = 80.0f;
-    float damage = 10.0f;
-    TemplateRef collisionEffect;
+protected:
+    void Hurt(const GameObject& hit) override;
 };
 
 }  // namespace ms

@@ -4,6 +4,7 @@
 #include "combat/Destroy.h"
 #include "combat/EnemyBulletMover.h"
 #include "combat/EnemyMissileMover.h"
+#include "combat/MissileFlight.h"
 #include "combat/MissileMover.h"
 #include "combat/PlayerBulletMover.h"
 #include "enemies/EnemyFireGroundedRobot.h"
@@ -50,6 +51,7 @@ void RegisterGameTypes() {
     RegisterComponent<ShakeObject>();
     RegisterComponent<CameraRot>();
     RegisterComponent<PlayerBulletMover>();
+    RegisterComponent<MissileFlight>();
     RegisterComponent<MissileMover>();
     RegisterComponent<CombatDamage>();
     RegisterComponent<combat::Destroy>();
