@@ -36,6 +36,7 @@ struct NavigationSystem::Made {
     NavBuildResult result;
     std::unique_ptr<NavMesh> mesh;
     std::string meshError;
+    bool done = false;  // written on the loading thread, read after the scene manager joined it
 };
 
 void NavigationSystem::SceneLoaded(Scene& scene) {
@@ -43,11 +44,11 @@ void NavigationSystem::SceneLoaded(Scene& scene) {
     Drop();
     scene_ = &scene;
     // The scene manager switches only after the background work ended.
-    const std::shared_ptr<std::shared_ptr<Made>> prepared = std::move(prepared_);
-    const bool ours = prepared && preparedFor_ == scene.serial() && *prepared;
+    const std::shared_ptr<Made> prepared = std::move(prepared_);
+    const bool ours = prepared && preparedFor_ == scene.serial() && prepared->done;
     preparedFor_ = 0;
     if (ours) {
-        Adopt(**prepared, scene);
+        Adopt(*prepared, scene);
         madeInBackground_ = mesh_ != nullptr;
     } else {
         Build(scene);
@@ -59,26 +60,24 @@ std::function<void()> NavigationSystem::PrepareInBackground(const Scene& scene) 
     prepared_.reset();
     preparedFor_ = 0;
     if (geometry.TriangleCount() == 0) return {};
-    auto slot = std::make_shared<std::shared_ptr<Made>>();
-    prepared_ = slot;
+    auto made = std::make_shared<Made>();
+    prepared_ = made;
     preparedFor_ = scene.serial();
-    return [slot, geometry = std::move(geometry), settings = settings_, directory = cacheDirectory_] {
-        *slot = Make(geometry, settings, directory);
+    return [made, geometry = std::move(geometry), settings = settings_, directory = cacheDirectory_] {
+        Make(*made, geometry, settings, directory);
     };
 }
 
-std::shared_ptr<NavigationSystem::Made> NavigationSystem::Make(const NavGeometry& geometry,
-                                                               const NavBuildSettings& settings,
-                                                               const std::filesystem::path& cacheDirectory) {
-    auto made = std::make_shared<Made>();
+void NavigationSystem::Make(Made& made, const NavGeometry& geometry, const NavBuildSettings& settings,
+                            const std::filesystem::path& cacheDirectory) {
     if (cacheDirectory.empty()) {
-        made->result = NavMeshBuilder::Build(geometry, settings);
+        made.result = NavMeshBuilder::Build(geometry, settings);
     } else {
         NavMeshCache cache(cacheDirectory);
-        made->result = cache.LoadOrBuild(geometry, settings);
+        made.result = cache.LoadOrBuild(geometry, settings);
     }
-    if (made->result.Ok()) made->mesh = NavMesh::FromData(made->result.data, made->meshError);
-    return made;
+    if (made.result.Ok()) made.mesh = NavMesh::FromData(made.result.data, made.meshError);
+    made.done = true;
 }
 
 void NavigationSystem::SceneUnloading(Scene& old) {
@@ -107,7 +106,9 @@ void NavigationSystem::Drop() {
 void NavigationSystem::Build(const Scene& scene) {
     const NavGeometry geometry = NavSceneGeometry::Collect(scene);
     if (geometry.TriangleCount() == 0) return;  // menus and other scenes without level geometry
-    Adopt(*Make(geometry, settings_, cacheDirectory_), scene);
+    Made made;
+    Make(made, geometry, settings_, cacheDirectory_);
+    Adopt(made, scene);
 }
 
 void NavigationSystem::Adopt(Made& made, const Scene& scene) {

@@ -70,8 +70,8 @@ private:
 
     // A mesh made from a scene's geometry, on whichever thread: it touches nothing shared.
     struct Made;
-    static std::shared_ptr<Made> Make(const NavGeometry& geometry, const NavBuildSettings& settings,
-                                      const std::filesystem::path& cacheDirectory);
+    static void Make(Made& made, const NavGeometry& geometry, const NavBuildSettings& settings,
+                     const std::filesystem::path& cacheDirectory);
     void Build(const Scene& scene);
     void Adopt(Made& made, const Scene& scene);
     void Drop();
@@ -89,7 +89,7 @@ private:
     bool madeInBackground_ = false;
     // The background work's result for the scene about to come in.
     std::uint64_t preparedFor_ = 0;  // the scene's serial: a dropped scene's address may be reused
-    std::shared_ptr<std::shared_ptr<Made>> prepared_;
+    std::shared_ptr<Made> prepared_;
     NavigationSystem* previous_;
 };
 

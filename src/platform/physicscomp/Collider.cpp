@@ -154,8 +154,9 @@ void Collider::Reattach() {
 }
 
 void Collider::Sync(PhysicsScene& scene) {
-    // Level geometry takes this way out every step: keep it to a few loads and compares.
-    if (ChainHolds() || RideHolds()) return;
+    // The scene's loop has already found ChainHolds false; a collider on its own object's body
+    // takes this way out every step.
+    if (RideHolds()) return;
     const Vec3 scale = Abs(transform().lossyScale());
     const ShapeKey key = Key();
     if (!id_.IsValid()) {

@@ -65,8 +65,9 @@ protected:
     // Level geometry that cannot ride a body.
     virtual bool CanRide() const { return true; }
 
-    // Joining and leaving the world, the pre-step sync, and dropping the handles when the world goes
-    // first. The shape colliders share these; the character controller has its own.
+    // Joining and leaving the world, the pre-step sync (called only when ChainHolds is false), and
+    // dropping the handles when the world goes first. The shape colliders share these; the
+    // character controller has its own.
     virtual void JoinWorld(PhysicsScene& scene);
     virtual void LeaveWorld(PhysicsScene& scene);
     virtual void Sync(PhysicsScene& scene);
