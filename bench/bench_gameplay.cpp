@@ -10,13 +10,15 @@
 #include "platform/core/Bind.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
-#include "platform/gameplay/AnimationSystem.h"
-#include "platform/gameplay/Animator.h"
-#include "platform/gameplay/GameplayTypes.h"
-#include "platform/gameplay/MiniMap.h"
-#include "platform/gameplay/MiniMapIcon.h"
-#include "platform/gameplay/NavMeshAgent.h"
-#include "platform/gameplay/NavigationSystem.h"
+#include "platform/animationcomp/AnimationSystem.h"
+#include "platform/animationcomp/Animator.h"
+#include "platform/animationcomp/AnimationTypes.h"
+#include "platform/navigationcomp/NavigationTypes.h"
+#include "platform/standins/StandInTypes.h"
+#include "platform/standins/MiniMap.h"
+#include "platform/standins/MiniMapIcon.h"
+#include "platform/navigationcomp/NavMeshAgent.h"
+#include "platform/navigationcomp/NavigationSystem.h"
 #include "platform/physicscomp/BoxCollider.h"
 #include "platform/physicscomp/Physics.h"
 
@@ -46,7 +48,9 @@ public:
 // component by name and the arm and body poses are written to the parts.
 void BM_AnimatedRobotsFrame(benchmark::State& state) {
     Log::SetStderr(false);
-    RegisterGameplayTypes();
+    RegisterAnimationTypes();
+    RegisterNavigationTypes();
+    RegisterStandInTypes();
     RegisterComponent<Feet>();
     AnimationSystem animation;
     Engine engine;
@@ -75,7 +79,9 @@ BENCHMARK(BM_AnimatedRobotsFrame)->Arg(10)->Arg(100)->Unit(benchmark::kMicroseco
 void BM_AgentsFrame(benchmark::State& state) {
     Log::SetStderr(false);
     RegisterPhysicsTypes();
-    RegisterGameplayTypes();
+    RegisterAnimationTypes();
+    RegisterNavigationTypes();
+    RegisterStandInTypes();
     NavigationSystem navigation;
     Engine engine;
     engine.AddSystem(&navigation);
@@ -111,7 +117,9 @@ BENCHMARK(BM_AgentsFrame)->Arg(20)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 // The HUD asks for the icon list every frame.
 void BM_MiniMapIcons(benchmark::State& state) {
-    RegisterGameplayTypes();
+    RegisterAnimationTypes();
+    RegisterNavigationTypes();
+    RegisterStandInTypes();
     Engine engine;
     Scene& scene = engine.NewScene("Bench");
     auto* map = scene.CreateObject("Map")->AddComponent<MiniMap>();

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/core/Log.h"
-#include "platform/render/Canvas.h"
+#include "platform/render/CanvasScaler.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/UiRenderer.h"
@@ -81,7 +81,7 @@ void AddModels(std::vector<DrawInstance>& out, float t) {
     }
 }
 
-void DrawHud(const Canvas& canvas, SpriteId icon, int frame) {
+void DrawHud(const CanvasScaler& canvas, SpriteId icon, int frame) {
     gUi->Begin(canvas);
     for (int i = 0; i < 40; ++i) {
         const float x = 20.0f + (i % 10) * 60.0f, y = 20.0f + (i / 10) * 40.0f;
@@ -98,8 +98,8 @@ void DrawHud(const Canvas& canvas, SpriteId icon, int frame) {
 
 void BM_CityFrame(benchmark::State& state) {
     const std::vector<DrawInstance> city = City();
-    Canvas canvas(1280, 720, 1);
-    Image iconImage(32, 32, {0.2f, 0.8f, 0.3f, 1});
+    CanvasScaler canvas(1280, 720, 1);
+    Bitmap iconImage(32, 32, {0.2f, 0.8f, 0.3f, 1});
     const SpriteId icon = gUi->AddSprite(iconImage);
     ParticleSystem particles;
     RenderFrame frame;

@@ -21,9 +21,11 @@
 #include "platform/core/Bind.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
-#include "platform/gameplay/GameplayTypes.h"
-#include "platform/gameplay/NavMeshAgent.h"
-#include "platform/gameplay/NavigationSystem.h"
+#include "platform/animationcomp/AnimationTypes.h"
+#include "platform/navigationcomp/NavigationTypes.h"
+#include "platform/standins/StandInTypes.h"
+#include "platform/navigationcomp/NavMeshAgent.h"
+#include "platform/navigationcomp/NavigationSystem.h"
 #include "platform/physicscomp/BoxCollider.h"
 #include "platform/physicscomp/CapsuleCollider.h"
 #include "platform/physicscomp/Physics.h"
@@ -123,7 +125,9 @@ struct EngineCity {
 
     EngineCity() {
         RegisterPhysicsTypes();
-        RegisterGameplayTypes();
+        RegisterAnimationTypes();
+        RegisterNavigationTypes();
+        RegisterStandInTypes();
         RegisterComponent<ContactCounter>();
         engine.AddSystem(&physics);
         engine.AddSystem(&navigation);

@@ -8,9 +8,11 @@
 #include "platform/core/Bind.h"
 #include "platform/core/Log.h"
 #include "platform/core/Template.h"
-#include "platform/gameplay/AnimationSystem.h"
-#include "platform/gameplay/GameplayTypes.h"
-#include "platform/gameplay/NavigationSystem.h"
+#include "platform/animationcomp/AnimationSystem.h"
+#include "platform/animationcomp/AnimationTypes.h"
+#include "platform/navigationcomp/NavigationTypes.h"
+#include "platform/standins/StandInTypes.h"
+#include "platform/navigationcomp/NavigationSystem.h"
 #include "platform/physicscomp/Physics.h"
 #include "platform/physicscomp/PhysicsSystem.h"
 #include "platform/scene/AssetLibrary.h"
@@ -34,7 +36,9 @@ void GameSession::RegisterAllTypes() {
     RegisterUiTypes();
     RegisterAudioTypes();
     RegisterPhysicsTypes();
-    RegisterGameplayTypes();
+    RegisterAnimationTypes();
+    RegisterNavigationTypes();
+    RegisterStandInTypes();
     RegisterViewTypes();
     RegisterGameTypes();
 }

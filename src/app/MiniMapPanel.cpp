@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/gameplay/MiniMap.h"
-#include "platform/gameplay/MiniMapIcon.h"
+#include "platform/standins/MiniMap.h"
+#include "platform/standins/MiniMapIcon.h"
 #include "platform/view/HudLayout.h"
 
 namespace ms {

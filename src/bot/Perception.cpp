@@ -7,8 +7,8 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
-#include "platform/gameplay/MiniMap.h"
-#include "platform/gameplay/MiniMapIcon.h"
+#include "platform/standins/MiniMap.h"
+#include "platform/standins/MiniMapIcon.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 

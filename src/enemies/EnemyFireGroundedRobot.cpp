@@ -5,8 +5,8 @@
 #include "enemies/EnemyRobotShooter.h"
 #include "platform/core/Bind.h"
 #include "platform/core/Engine.h"
-#include "platform/gameplay/Animator.h"
-#include "platform/gameplay/NavMeshAgent.h"
+#include "platform/animationcomp/Animator.h"
+#include "platform/navigationcomp/NavMeshAgent.h"
 #include "platform/ui/Slider.h"
 #include "ui/UIManager.h"
 

@@ -5,7 +5,7 @@
 #include "level/SpawnLocation.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
-#include "platform/gameplay/MiniMapIcon.h"
+#include "platform/standins/MiniMapIcon.h"
 #include "platform/physicscomp/SphereCollider.h"
 
 namespace ms {

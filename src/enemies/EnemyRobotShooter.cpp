@@ -6,8 +6,8 @@
 #include "level/SceneLookups.h"
 #include "platform/core/Bind.h"
 #include "platform/core/Engine.h"
-#include "platform/gameplay/Animator.h"
-#include "platform/gameplay/NavMeshAgent.h"
+#include "platform/animationcomp/Animator.h"
+#include "platform/navigationcomp/NavMeshAgent.h"
 #include "platform/physicscomp/Rigidbody.h"
 #include "platform/physicscomp/SphereCollider.h"
 

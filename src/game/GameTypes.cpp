@@ -19,7 +19,9 @@
 #include "level/Timer.h"
 #include "platform/audio/AudioTypes.h"
 #include "platform/core/Bind.h"
-#include "platform/gameplay/GameplayTypes.h"
+#include "platform/animationcomp/AnimationTypes.h"
+#include "platform/navigationcomp/NavigationTypes.h"
+#include "platform/standins/StandInTypes.h"
 #include "platform/physicscomp/Physics.h"
 #include "platform/ui/UiTypes.h"
 #include "player/CameraRot.h"
@@ -34,7 +36,9 @@ void RegisterGameTypes() {
     RegisterUiTypes();
     RegisterAudioTypes();
     RegisterPhysicsTypes();
-    RegisterGameplayTypes();
+    RegisterAnimationTypes();
+    RegisterNavigationTypes();
+    RegisterStandInTypes();
 
     RegisterComponent<GameManager>();
     RegisterComponent<LevelStats>();

@@ -7,7 +7,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Bind.h"
 #include "platform/core/Engine.h"
-#include "platform/gameplay/Animator.h"
+#include "platform/animationcomp/Animator.h"
 #include "platform/physicscomp/Collider.h"
 #include "platform/physicscomp/Physics.h"
 #include "platform/ui/Button.h"

@@ -8,7 +8,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Bind.h"
 #include "platform/core/Engine.h"
-#include "platform/gameplay/Animator.h"
+#include "platform/animationcomp/Animator.h"
 #include "platform/scene/SceneLoadOperation.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Slider.h"

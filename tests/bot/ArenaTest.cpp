@@ -10,10 +10,12 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
-#include "platform/gameplay/GameplayTypes.h"
-#include "platform/gameplay/MiniMap.h"
-#include "platform/gameplay/MiniMapIcon.h"
-#include "platform/gameplay/ThirdPersonMover.h"
+#include "platform/animationcomp/AnimationTypes.h"
+#include "platform/navigationcomp/NavigationTypes.h"
+#include "platform/standins/StandInTypes.h"
+#include "platform/standins/MiniMap.h"
+#include "platform/standins/MiniMapIcon.h"
+#include "platform/standins/ThirdPersonMover.h"
 #include "platform/physicscomp/BoxCollider.h"
 #include "platform/physicscomp/CharacterController.h"
 #include "platform/physicscomp/Physics.h"
@@ -81,7 +83,9 @@ struct Arena {
         Log::SetStderr(false);
         Input::Reset();
         RegisterPhysicsTypes();
-        RegisterGameplayTypes();
+        RegisterAnimationTypes();
+        RegisterNavigationTypes();
+        RegisterStandInTypes();
         RegisterUiTypes();
         RegisterComponent<ArenaTarget>();
         RegisterComponent<ArenaGun>();

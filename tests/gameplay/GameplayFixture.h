@@ -15,10 +15,12 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
-#include "platform/gameplay/AnimationSystem.h"
-#include "platform/gameplay/Animator.h"
-#include "platform/gameplay/GameplayTypes.h"
-#include "platform/gameplay/NavigationSystem.h"
+#include "platform/animationcomp/AnimationSystem.h"
+#include "platform/animationcomp/Animator.h"
+#include "platform/animationcomp/AnimationTypes.h"
+#include "platform/navigationcomp/NavigationTypes.h"
+#include "platform/standins/StandInTypes.h"
+#include "platform/navigationcomp/NavigationSystem.h"
 #include "platform/physicscomp/Physics.h"
 #include "platform/physicscomp/PhysicsSystem.h"
 #include "platform/scene/AnimatorControllerAsset.h"
@@ -37,7 +39,9 @@ inline std::unique_ptr<AnimatorControllerAsset> MakeController(const std::string
 struct GameplayFixture {
     GameplayFixture() {
         RegisterPhysicsTypes();
-        RegisterGameplayTypes();
+        RegisterAnimationTypes();
+        RegisterNavigationTypes();
+        RegisterStandInTypes();
         Input::Reset();
         Log::SetStderr(false);
         engine.AddSystem(&physics);

@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "GameplayFixture.h"
-#include "platform/gameplay/NavMeshAgent.h"
-#include "platform/gameplay/NavSceneGeometry.h"
+#include "platform/navigationcomp/NavMeshAgent.h"
+#include "platform/navigationcomp/NavSceneGeometry.h"
 #include "platform/navigation/NavMesh.h"
 #include "platform/physicscomp/BoxCollider.h"
 #include "platform/physicscomp/MeshCollider.h"

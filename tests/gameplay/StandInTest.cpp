@@ -3,10 +3,10 @@
 #include <memory>
 
 #include "GameplayFixture.h"
-#include "platform/gameplay/FollowCamera.h"
-#include "platform/gameplay/MiniMap.h"
-#include "platform/gameplay/MiniMapIcon.h"
-#include "platform/gameplay/ThirdPersonMover.h"
+#include "platform/standins/FollowCamera.h"
+#include "platform/standins/MiniMap.h"
+#include "platform/standins/MiniMapIcon.h"
+#include "platform/standins/ThirdPersonMover.h"
 #include "platform/physicscomp/BoxCollider.h"
 #include "platform/physicscomp/CharacterController.h"
 

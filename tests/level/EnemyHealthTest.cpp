@@ -2,7 +2,7 @@
 #include "enemies/EnemyRobotShooter.h"
 #include "enemies/MuscleCarHealthFunctionality.h"
 #include "enemies/RobotEnemyGorvanHealthFunctionality.h"
-#include "platform/gameplay/NavMeshAgent.h"
+#include "platform/navigationcomp/NavMeshAgent.h"
 
 #include "LevelFixture.h"
 

@@ -22,7 +22,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Template.h"
-#include "platform/gameplay/Animator.h"
+#include "platform/animationcomp/Animator.h"
 #include "platform/physicscomp/PhysicsSystem.h"
 #include "platform/physicscomp/SphereCollider.h"
 #include "platform/scene/AnimatorControllerAsset.h"

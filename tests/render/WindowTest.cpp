@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <set>
 
-#include "platform/render/Canvas.h"
+#include "platform/render/CanvasScaler.h"
 #include "platform/render/InputDevices.h"
 #include "platform/render/OnScreenJoystick.h"
 #include "platform/render/ParticleSystem.h"
@@ -53,7 +53,7 @@ protected:
         RenderFrame f;
         f.instances.push_back({renderer_->Primitive(PrimitiveShape::Box), Mat4::Translation({0, 0, 5}), {}});
         renderer_->Render(f, window_->DrawableWidth(), window_->DrawableHeight());
-        Canvas canvas;
+        CanvasScaler canvas;
         ui_->Begin(canvas);
         ui_->DrawRect({0, 0, 10, 10}, {1, 1, 1, 1});
         ui_->End();
@@ -102,7 +102,7 @@ protected:
     static Renderer* renderer_;
     static UiRenderer* ui_;
     int width_ = 0, height_ = 0;
-    Canvas canvas_{1280, 720, 1};
+    CanvasScaler canvas_{1280, 720, 1};
 };
 Window* WindowRender::window_ = nullptr;
 Renderer* WindowRender::renderer_ = nullptr;
@@ -126,7 +126,7 @@ TEST_F(WindowRender, SceneAndHudReadBack) {
     ui_->DrawRect({100, 100, 200, 100}, {1, 0, 1, 1});
     ui_->End();
     ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-    const Image shot = Screenshot::Capture(width_, height_);
+    const Bitmap shot = Screenshot::Capture(width_, height_);
 
     std::set<std::uint32_t> colours;
     for (int y = 0; y < height_; y += 8)
@@ -185,7 +185,7 @@ TEST_F(WindowRender, HorizontalAndRadialFillsCutTheRectangle) {
     ui_->DrawRect({200, 200, 200, 200}, {1, 1, 0, 1}, FillMode::Radial, 0.25f);
     ui_->DrawRect({0, 200, 100, 100}, {1, 1, 1, 1}, FillMode::Radial, 0.0f);  // nothing
     ui_->End();
-    const Image shot = Screenshot::Capture(width_, height_);
+    const Bitmap shot = Screenshot::Capture(width_, height_);
     auto at = [&](float x, float y) {
         const Vec2 p = canvas_.ToDrawable({x, y});
         return shot.Pixel(static_cast<int>(p.x), static_cast<int>(p.y));
@@ -201,7 +201,7 @@ TEST_F(WindowRender, HorizontalAndRadialFillsCutTheRectangle) {
 }
 
 TEST_F(WindowRender, SpritesAndTextDraw) {
-    Image checker(2, 1);
+    Bitmap checker(2, 1);
     checker.SetPixel(0, 0, {1, 0, 0, 1});
     checker.SetPixel(1, 0, {0, 0, 1, 1});
     const SpriteId sheet = ui_->AddSprite(checker, false);
@@ -219,7 +219,7 @@ TEST_F(WindowRender, SpritesAndTextDraw) {
     ui_->DrawRect({500, 300, 400, 80}, {0, 0, 0, 1});
     ui_->DrawText("Wave 3", {500, 300, 400, 80}, 48, {1, 1, 1, 1}, TextAlign::Centre);
     ui_->End();
-    const Image shot = Screenshot::Capture(width_, height_);
+    const Bitmap shot = Screenshot::Capture(width_, height_);
     auto at = [&](float x, float y) {
         const Vec2 p = canvas_.ToDrawable({x, y});
         return shot.Pixel(static_cast<int>(p.x), static_cast<int>(p.y));
@@ -239,11 +239,11 @@ TEST_F(WindowRender, SpritesAndTextDraw) {
 }
 
 TEST_F(WindowRender, EveryPrimitiveTexturesAndParticlesDrawWithoutGlErrors) {
-    Image tex(4, 4, {1, 1, 1, 1});
+    Bitmap tex(4, 4, {1, 1, 1, 1});
     tex.SetPixel(0, 0, {0, 0, 0, 1});
     const TextureId t = renderer_->AddTexture(tex);
     ASSERT_NE(t, 0u);
-    EXPECT_EQ(renderer_->AddTexture(Image()), 0u);
+    EXPECT_EQ(renderer_->AddTexture(Bitmap()), 0u);
 
     RenderFrame f = Scene();
     f.fog.mode = FogMode::Exponential;
@@ -313,7 +313,7 @@ TEST_F(WindowRender, SkyFadesFromHorizonToTopAndGround) {
     RenderFrame f;  // level camera at the origin, nothing but sky in view
     f.sky.sun = false;
     renderer_->Render(f, width_, height_);
-    const Image shot = Screenshot::Capture(width_, height_);
+    const Bitmap shot = Screenshot::Capture(width_, height_);
     // Rows at the top and bottom edges look 30 degrees up and down (sin = 0.5), the row just above
     // the middle along the horizon; the blend follows the sky's curve.
     const auto expect = [&](int y, const Color& towards, float amount) {
@@ -333,7 +333,7 @@ TEST_F(WindowRender, ScreenshotSavesTheFrameAsPng) {
     const auto path = (std::filesystem::temp_directory_path() / "ms_render_shot.png").string();
     std::string error;
     ASSERT_TRUE(Screenshot::Save(path, width_, height_, error)) << error;
-    const auto back = Image::Load(path, error);
+    const auto back = Bitmap::Load(path, error);
     ASSERT_TRUE(back) << error;
     EXPECT_EQ(back->Width(), width_);
     EXPECT_EQ(back->Height(), height_);

@@ -8,9 +8,9 @@
 
 #include "ViewTestSupport.h"
 #include "platform/audio/AudioSource.h"
-#include "platform/view/AudioMixer.h"
-#include "platform/view/ClipSamples.h"
-#include "platform/view/SdlAudioOutput.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/audio/ClipSamples.h"
+#include "platform/audio/SdlAudioOutput.h"
 
 namespace ms::viewtest {
 namespace {

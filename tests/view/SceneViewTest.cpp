@@ -125,17 +125,17 @@ TEST(SpriteImages, GeneratedShapesHaveTheirColourAndOutline) {
     s.color = {1, 0, 0, 1};
     s.width = s.height = 32;
     s.shape = "circle";
-    gfx::Image circle = SpriteImages::Generate(s);
+    gfx::Bitmap circle = SpriteImages::Generate(s);
     EXPECT_EQ(circle.Pixel(16, 16), (std::array<std::uint8_t, 4>{255, 0, 0, 255}));
     EXPECT_EQ(circle.Pixel(0, 0)[3], 0);
     s.shape = "ring";
-    gfx::Image ring = SpriteImages::Generate(s);
+    gfx::Bitmap ring = SpriteImages::Generate(s);
     EXPECT_EQ(ring.Pixel(16, 16)[3], 0);  // hollow
     EXPECT_EQ(ring.Pixel(1, 16)[3], 255);
     s.shape = "rect";
     EXPECT_EQ(SpriteImages::Generate(s).Pixel(0, 0)[3], 255);
     s.shape = "arrow";
-    gfx::Image arrow = SpriteImages::Generate(s);
+    gfx::Bitmap arrow = SpriteImages::Generate(s);
     EXPECT_EQ(arrow.Pixel(16, 2)[3], 255);  // the tip at the top
     EXPECT_EQ(arrow.Pixel(1, 28)[3], 0);    // beside the shaft
     s.width = -5;
@@ -146,7 +146,7 @@ TEST(SpriteImages, MissingFileFallsBackToTheShapeWithAReason) {
     Sprite s("logo");
     s.file = "sprites/none.png";
     std::string error;
-    const gfx::Image image = SpriteImages::Make(s, MECHSHIFT_TEST_DIR, error);
+    const gfx::Bitmap image = SpriteImages::Make(s, MECHSHIFT_TEST_DIR, error);
     EXPECT_NE(error.find("logo"), std::string::npos);
     EXPECT_EQ(image.Width(), 64);
 }

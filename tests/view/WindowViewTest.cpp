@@ -9,7 +9,7 @@
 #include "ViewTestSupport.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
-#include "platform/render/Image.h"
+#include "platform/render/Bitmap.h"
 #include "platform/scene/AssetLibrary.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/ui/Button.h"
@@ -144,7 +144,7 @@ TEST_F(WindowView, DrawsTheSceneAndTheHudImageInItsColourAtItsPlace) {
     const std::string path = (std::filesystem::temp_directory_path() / "ms_view_shot.png").string();
     std::string error;
     ASSERT_TRUE(view_->SaveScreenshot(path, error)) << error;
-    const auto shot = gfx::Image::Load(path, error);
+    const auto shot = gfx::Bitmap::Load(path, error);
     std::filesystem::remove(path);
     ASSERT_TRUE(shot) << error;
     ASSERT_EQ(shot->Width(), view_->GetWindow()->DrawableWidth());

@@ -220,7 +220,7 @@ bool Renderer::Init(std::string& error) {
     glUniform1i(meshProgram_->Uniform("uTex"), 0);
     glUniform1i(meshProgram_->Uniform("uShadowMap"), 1);
 
-    white_ = Texture::FromImage(Image(1, 1, {1, 1, 1, 1}), false);
+    white_ = Texture::FromBitmap(Bitmap(1, 1, {1, 1, 1, 1}), false);
     glGenBuffers(1, &instanceVbo_);
     glGenVertexArrays(1, &emptyVao_);
 
@@ -330,8 +330,8 @@ MeshId Renderer::AddMesh(const MeshData& mesh) {
     return static_cast<MeshId>(meshes_.size());
 }
 
-TextureId Renderer::AddTexture(const Image& image) {
-    auto tex = Texture::FromImage(image);
+TextureId Renderer::AddTexture(const Bitmap& image) {
+    auto tex = Texture::FromBitmap(image);
     if (!tex) return 0;
     textures_.push_back(std::move(tex));
     return static_cast<TextureId>(textures_.size());

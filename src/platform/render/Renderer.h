@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/render/GlProgram.h"
-#include "platform/render/Image.h"
+#include "platform/render/Bitmap.h"
 #include "platform/render/MeshData.h"
 #include "platform/render/Primitives.h"
 #include "platform/render/RenderFrame.h"
@@ -31,7 +31,7 @@ public:
     MeshId AddMesh(const MeshData& mesh);
     MeshId Primitive(PrimitiveShape shape) const { return primitives_[static_cast<int>(shape)]; }
     // Returns 0 for an empty image.
-    TextureId AddTexture(const Image& image);
+    TextureId AddTexture(const Bitmap& image);
 
     // Draws into the current framebuffer's (0, 0, width, height) viewport.
     void Render(const RenderFrame& frame, int width, int height);

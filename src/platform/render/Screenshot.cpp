@@ -4,8 +4,8 @@
 
 namespace ms::gfx {
 
-Image Screenshot::Capture(int width, int height) {
-    Image img(width, height);
+Bitmap Screenshot::Capture(int width, int height) {
+    Bitmap img(width, height);
     if (img.Empty()) return img;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     glReadBuffer(GL_BACK);
@@ -18,7 +18,7 @@ Image Screenshot::Capture(int width, int height) {
 }
 
 bool Screenshot::Save(const std::string& path, int width, int height, std::string& error) {
-    const Image img = Capture(width, height);
+    const Bitmap img = Capture(width, height);
     if (img.Empty()) {
         error = "cannot take a screenshot of a " + std::to_string(width) + "x" + std::to_string(height) + " frame";
         return false;

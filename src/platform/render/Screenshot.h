@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/render/Image.h"
+#include "platform/render/Bitmap.h"
 
 namespace ms::gfx {
 
@@ -11,7 +11,7 @@ namespace ms::gfx {
 class Screenshot {
 public:
     // The (0, 0, width, height) region, top row first, alpha forced opaque.
-    static Image Capture(int width, int height);
+    static Bitmap Capture(int width, int height);
     static bool Save(const std::string& path, int width, int height, std::string& error);
 };
 

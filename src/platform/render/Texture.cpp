@@ -2,7 +2,7 @@
 
 namespace ms::gfx {
 
-std::unique_ptr<Texture> Texture::FromImage(const Image& image, bool smooth, bool repeat) {
+std::unique_ptr<Texture> Texture::FromBitmap(const Bitmap& image, bool smooth, bool repeat) {
     if (image.Empty()) return nullptr;
     GLuint tex = 0;
     glGenTextures(1, &tex);

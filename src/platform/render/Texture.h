@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/render/Image.h"
+#include "platform/render/Bitmap.h"
 
 namespace ms::gfx {
 
@@ -13,7 +13,7 @@ namespace ms::gfx {
 class Texture {
 public:
     // RGBA colour; `smooth` picks linear filtering (with mipmaps) over nearest.
-    static std::unique_ptr<Texture> FromImage(const Image& image, bool smooth = true, bool repeat = true);
+    static std::unique_ptr<Texture> FromBitmap(const Bitmap& image, bool smooth = true, bool repeat = true);
     // One coverage channel, read as white with that alpha (glyph atlases).
     static std::unique_ptr<Texture> FromCoverage(int width, int height, const std::uint8_t* coverage);
     ~Texture();

@@ -94,8 +94,8 @@ UiRenderer::~UiRenderer() {
     glDeleteBuffers(1, &vbo_);
 }
 
-SpriteId UiRenderer::AddSprite(const Image& image, bool smooth) {
-    auto tex = Texture::FromImage(image, smooth, false);
+SpriteId UiRenderer::AddSprite(const Bitmap& image, bool smooth) {
+    auto tex = Texture::FromBitmap(image, smooth, false);
     if (!tex) return 0;
     textures_.push_back(std::move(tex));
     sprites_.push_back({textures_.size() - 1, 0, 0, 1, 1, 0, 0, image.Width(), image.Height()});
@@ -103,7 +103,7 @@ SpriteId UiRenderer::AddSprite(const Image& image, bool smooth) {
 }
 
 SpriteId UiRenderer::LoadSprite(const std::string& path, std::string& error) {
-    const auto image = Image::Load(path, error);
+    const auto image = Bitmap::Load(path, error);
     if (!image) return 0;
     return AddSprite(*image);
 }
@@ -120,7 +120,7 @@ SpriteId UiRenderer::AddSpriteRegion(SpriteId sheet, int x, int y, int width, in
     return static_cast<SpriteId>(sprites_.size());
 }
 
-void UiRenderer::Begin(const Canvas& canvas) {
+void UiRenderer::Begin(const CanvasScaler& canvas) {
     vertices_.clear();
     batches_.clear();
     stats_ = {};

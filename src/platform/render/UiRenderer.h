@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "platform/core/Math.h"
-#include "platform/render/Canvas.h"
+#include "platform/render/CanvasScaler.h"
 #include "platform/render/Font.h"
 #include "platform/render/GlProgram.h"
-#include "platform/render/Image.h"
+#include "platform/render/Bitmap.h"
 #include "platform/render/Rect.h"
 #include "platform/render/Texture.h"
 
@@ -39,14 +39,14 @@ public:
     UiRenderer& operator=(const UiRenderer&) = delete;
 
     // Returns 0 for an empty image.
-    SpriteId AddSprite(const Image& image, bool smooth = true);
+    SpriteId AddSprite(const Bitmap& image, bool smooth = true);
     // Returns 0 (and says why) when the file cannot be read.
     SpriteId LoadSprite(const std::string& path, std::string& error);
     // A sub-rectangle (pixels, top-left origin) of an existing sprite's image, for sprite sheets.
     // Returns 0 for an unknown sheet or a region outside it.
     SpriteId AddSpriteRegion(SpriteId sheet, int x, int y, int width, int height);
 
-    void Begin(const Canvas& canvas);
+    void Begin(const CanvasScaler& canvas);
     void DrawRect(const Rect& rect, const Color& color, FillMode fill = FillMode::None, float amount = 1.0f);
     void DrawSprite(const Rect& rect, SpriteId sprite, const Color& tint = {1, 1, 1, 1},
                     FillMode fill = FillMode::None, float amount = 1.0f);

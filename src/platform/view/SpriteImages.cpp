@@ -39,9 +39,9 @@ float Distance(const std::string& shape, float x, float y, float w, float h) {
 
 }  // namespace
 
-gfx::Image SpriteImages::Generate(const Sprite& sprite) {
+gfx::Bitmap SpriteImages::Generate(const Sprite& sprite) {
     const int w = std::clamp(sprite.width, 1, 4096), h = std::clamp(sprite.height, 1, 4096);
-    gfx::Image image(w, h);
+    gfx::Bitmap image(w, h);
     const Color c = sprite.color;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
@@ -52,11 +52,11 @@ gfx::Image SpriteImages::Generate(const Sprite& sprite) {
     return image;
 }
 
-gfx::Image SpriteImages::Make(const Sprite& sprite, const std::string& dataDir, std::string& error) {
+gfx::Bitmap SpriteImages::Make(const Sprite& sprite, const std::string& dataDir, std::string& error) {
     if (!sprite.file.empty()) {
         const std::string path = (std::filesystem::path(dataDir) / sprite.file).string();
         std::string why;
-        if (auto image = gfx::Image::Load(path, why)) return std::move(*image);
+        if (auto image = gfx::Bitmap::Load(path, why)) return std::move(*image);
         error = "sprite \"" + sprite.Name() + "\": " + why;
     }
     return Generate(sprite);

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/core/AssetTypes.h"
-#include "platform/render/Image.h"
+#include "platform/render/Bitmap.h"
 
 namespace ms {
 
@@ -12,9 +12,9 @@ namespace ms {
 class SpriteImages {
 public:
     // An unknown shape is drawn as a rect; sizes are held to 1..4096.
-    static gfx::Image Generate(const Sprite& sprite);
+    static gfx::Bitmap Generate(const Sprite& sprite);
     // Loads the file when there is one; on failure says why and gives the generated picture.
-    static gfx::Image Make(const Sprite& sprite, const std::string& dataDir, std::string& error);
+    static gfx::Bitmap Make(const Sprite& sprite, const std::string& dataDir, std::string& error);
 };
 
 }  // namespace ms

@@ -14,7 +14,7 @@
 #include "platform/view/ButtonKey.h"
 #include "platform/view/Joystick.h"
 #include "platform/view/ParticleBurst.h"
-#include "platform/view/SdlAudioOutput.h"
+#include "platform/audio/SdlAudioOutput.h"
 #include "platform/view/SpriteImages.h"
 
 namespace ms {
@@ -245,7 +245,7 @@ void ViewSystem::Render() {
 
 void ViewSystem::DrawHud() {
     // The HUD is laid out in drawable pixels: one canvas unit per pixel here.
-    gfx::Canvas pixels(ScreenWidth(), ScreenHeight(), 0.0f);
+    gfx::CanvasScaler pixels(ScreenWidth(), ScreenHeight(), 0.0f);
     pixels.SetDrawableSize(window_->DrawableWidth(), window_->DrawableHeight());
     ui_->Begin(pixels);
     for (const HudQuad& q : hud_.quads) {
@@ -266,7 +266,7 @@ gfx::SpriteId ViewSystem::SpriteFor(const Sprite* sprite) {
     auto it = sprites_.find(sprite);
     if (it != sprites_.end()) return it->second;
     std::string error;
-    const gfx::Image image = SpriteImages::Make(*sprite, options_.dataDir, error);
+    const gfx::Bitmap image = SpriteImages::Make(*sprite, options_.dataDir, error);
     if (!error.empty()) Log::Write(error);
     const gfx::SpriteId id = ui_->AddSprite(image);
     sprites_.emplace(sprite, id);
@@ -278,7 +278,7 @@ gfx::TextureId ViewSystem::TextureFor(const std::string& file) {
     if (it != textures_.end()) return it->second;
     std::string error;
     gfx::TextureId id = 0;
-    if (auto image = gfx::Image::Load((std::filesystem::path(options_.dataDir) / file).string(), error))
+    if (auto image = gfx::Bitmap::Load((std::filesystem::path(options_.dataDir) / file).string(), error))
         id = renderer_->AddTexture(*image);
     else
         Log::Write("texture \"" + file + "\": " + error);

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/render/Canvas.h"
+#include "platform/render/CanvasScaler.h"
 
 namespace ms::gfx {
 namespace {
@@ -17,7 +17,7 @@ class CanvasScaling : public testing::TestWithParam<CanvasCase> {};
 
 TEST_P(CanvasScaling, ScalesToTheDrawable) {
     const CanvasCase c = GetParam();
-    Canvas canvas(1280, 720, c.match);
+    CanvasScaler canvas(1280, 720, c.match);
     canvas.SetDrawableSize(c.drawableW, c.drawableH);
     EXPECT_NEAR(canvas.Scale(), c.scale, 1e-4f);
     EXPECT_NEAR(canvas.Width(), c.width, 0.05f);
@@ -37,8 +37,8 @@ INSTANTIATE_TEST_SUITE_P(Shapes, CanvasScaling,
                                          // Half-way match: geometric mean of the two scales.
                                          CanvasCase{2560, 720, 0.5f, 1.41421356f, 1810.19f, 509.12f}));
 
-TEST(Canvas, ConvertsBetweenCanvasAndDrawablePixels) {
-    Canvas canvas(1280, 720, 1);
+TEST(CanvasScaler, ConvertsBetweenCanvasAndDrawablePixels) {
+    CanvasScaler canvas(1280, 720, 1);
     canvas.SetDrawableSize(1920, 1080);
     const Vec2 c = canvas.ToCanvas({960, 540});
     EXPECT_FLOAT_EQ(c.x, 640);
@@ -48,8 +48,8 @@ TEST(Canvas, ConvertsBetweenCanvasAndDrawablePixels) {
     EXPECT_FLOAT_EQ(d.y, 1080);
 }
 
-TEST(Canvas, BadSizesFallBackInsteadOfProducingNaN) {
-    Canvas canvas(-5, 0, std::nanf(""));
+TEST(CanvasScaler, BadSizesFallBackInsteadOfProducingNaN) {
+    CanvasScaler canvas(-5, 0, std::nanf(""));
     canvas.SetDrawableSize(0, -3);
     EXPECT_TRUE(std::isfinite(canvas.Scale()));
     EXPECT_GT(canvas.Scale(), 0.0f);

@@ -1,10 +1,10 @@
-#include "platform/gameplay/NavMeshAgent.h"
+#include "platform/navigationcomp/NavMeshAgent.h"
 
 #include <cmath>
 
 #include "platform/core/Bind.h"
 #include "platform/core/Transform.h"
-#include "platform/gameplay/NavigationSystem.h"
+#include "platform/navigationcomp/NavigationSystem.h"
 
 namespace ms {
 namespace {

@@ -7,9 +7,9 @@ namespace ms::gfx {
 // Maps a HUD laid out for a reference resolution onto the real drawable. `match` blends between
 // keeping the reference width (0) and keeping the reference height (1); the other axis grows or
 // shrinks with the window's shape. Canvas units: origin top-left, y down.
-class Canvas {
+class CanvasScaler {
 public:
-    Canvas(float referenceWidth = 1280, float referenceHeight = 720, float match = 1.0f);
+    CanvasScaler(float referenceWidth = 1280, float referenceHeight = 720, float match = 1.0f);
 
     // The drawable size in pixels; sizes of zero or less are treated as one pixel.
     void SetDrawableSize(int width, int height);

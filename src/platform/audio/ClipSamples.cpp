@@ -1,4 +1,4 @@
-#include "platform/view/ClipSamples.h"
+#include "platform/audio/ClipSamples.h"
 
 #include <SDL.h>
 

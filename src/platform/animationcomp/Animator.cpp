@@ -1,4 +1,4 @@
-#include "platform/gameplay/Animator.h"
+#include "platform/animationcomp/Animator.h"
 
 #include <algorithm>
 #include <charconv>
@@ -6,7 +6,7 @@
 #include "platform/core/Bind.h"
 #include "platform/core/Guard.h"
 #include "platform/core/Log.h"
-#include "platform/gameplay/AnimationSystem.h"
+#include "platform/animationcomp/AnimationSystem.h"
 #include "platform/physicscomp/CharacterController.h"
 
 namespace ms {

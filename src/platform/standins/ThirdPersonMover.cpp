@@ -1,4 +1,4 @@
-#include "platform/gameplay/ThirdPersonMover.h"
+#include "platform/standins/ThirdPersonMover.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include "platform/core/Bind.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Input.h"
-#include "platform/gameplay/Animator.h"
+#include "platform/animationcomp/Animator.h"
 #include "platform/physicscomp/CharacterController.h"
 
 namespace ms {

@@ -1,9 +1,9 @@
-#include "platform/gameplay/AnimationSystem.h"
+#include "platform/animationcomp/AnimationSystem.h"
 
 #include <algorithm>
 
 #include "platform/core/Log.h"
-#include "platform/gameplay/Animator.h"
+#include "platform/animationcomp/Animator.h"
 
 namespace ms {
 namespace {

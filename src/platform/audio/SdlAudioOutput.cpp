@@ -1,7 +1,7 @@
-#include "platform/view/SdlAudioOutput.h"
+#include "platform/audio/SdlAudioOutput.h"
 
 #include "platform/core/Log.h"
-#include "platform/view/ClipSamples.h"
+#include "platform/audio/ClipSamples.h"
 
 namespace ms {
 namespace {

@@ -2,19 +2,19 @@
 
 #include <filesystem>
 
-#include "platform/render/Image.h"
+#include "platform/render/Bitmap.h"
 
 namespace ms::gfx {
 namespace {
 
-TEST(Image, PngRoundTripKeepsPixels) {
-    Image img(5, 3, {0, 0, 1, 1});
+TEST(Bitmap, PngRoundTripKeepsPixels) {
+    Bitmap img(5, 3, {0, 0, 1, 1});
     img.SetPixel(0, 0, {1, 0, 0, 1});
     img.SetPixel(4, 2, {0, 1, 0, 0.5f});
     const auto path = (std::filesystem::temp_directory_path() / "ms_render_roundtrip.png").string();
     std::string error;
     ASSERT_TRUE(img.SavePng(path, error)) << error;
-    const auto back = Image::Load(path, error);
+    const auto back = Bitmap::Load(path, error);
     ASSERT_TRUE(back) << error;
     EXPECT_EQ(back->Width(), 5);
     EXPECT_EQ(back->Height(), 3);
@@ -24,25 +24,25 @@ TEST(Image, PngRoundTripKeepsPixels) {
     std::filesystem::remove(path);
 }
 
-TEST(Image, FlipSwapsRows) {
-    Image img(2, 3);
+TEST(Bitmap, FlipSwapsRows) {
+    Bitmap img(2, 3);
     img.SetPixel(1, 0, {1, 1, 1, 1});
     img.FlipVertically();
     EXPECT_EQ(img.Pixel(1, 2)[0], 255);
     EXPECT_EQ(img.Pixel(1, 0)[0], 0);
 }
 
-TEST(Image, BadInputIsReportedNotFatal) {
+TEST(Bitmap, BadInputIsReportedNotFatal) {
     std::string error;
-    EXPECT_FALSE(Image::Load("/nonexistent/sprite.png", error));
+    EXPECT_FALSE(Bitmap::Load("/nonexistent/sprite.png", error));
     EXPECT_NE(error.find("/nonexistent/sprite.png"), std::string::npos);
 
-    const Image empty(0, 4);
+    const Bitmap empty(0, 4);
     EXPECT_TRUE(empty.Empty());
     EXPECT_FALSE(empty.SavePng("/tmp/ms_never_written.png", error));
     EXPECT_NE(error.find("empty"), std::string::npos);
 
-    Image img(2, 2);
+    Bitmap img(2, 2);
     img.SetPixel(-1, 5, {1, 1, 1, 1});  // ignored
     EXPECT_EQ(img.Pixel(9, 9), (std::array<std::uint8_t, 4>{0, 0, 0, 0}));
 }

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/audio/AudioOutput.h"
-#include "platform/view/AudioMixer.h"
+#include "platform/audio/AudioMixer.h"
 
 namespace ms {
 

@@ -1,4 +1,4 @@
-#include "platform/gameplay/MiniMapIcon.h"
+#include "platform/standins/MiniMapIcon.h"
 
 #include "platform/core/Bind.h"
 #include "platform/core/Engine.h"

@@ -1,10 +1,10 @@
-#include "platform/gameplay/NavigationSystem.h"
+#include "platform/navigationcomp/NavigationSystem.h"
 
 #include <algorithm>
 
 #include "platform/core/Log.h"
-#include "platform/gameplay/NavMeshAgent.h"
-#include "platform/gameplay/NavSceneGeometry.h"
+#include "platform/navigationcomp/NavMeshAgent.h"
+#include "platform/navigationcomp/NavSceneGeometry.h"
 #include "platform/navigation/NavCrowd.h"
 #include "platform/navigation/NavMesh.h"
 #include "platform/navigation/NavMeshBuilder.h"

@@ -1,4 +1,4 @@
-#include "platform/gameplay/FollowCamera.h"
+#include "platform/standins/FollowCamera.h"
 
 #include <algorithm>
 

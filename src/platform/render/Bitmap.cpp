@@ -1,4 +1,4 @@
-#include "platform/render/Image.h"
+#include "platform/render/Bitmap.h"
 
 #include <algorithm>
 #include <cstring>
@@ -19,7 +19,7 @@ std::uint8_t ToByte(float v) {
 
 }  // namespace
 
-Image::Image(int width, int height, Color fill) {
+Bitmap::Bitmap(int width, int height, Color fill) {
     if (width <= 0 || height <= 0) return;
     width_ = width;
     height_ = height;
@@ -28,14 +28,14 @@ Image::Image(int width, int height, Color fill) {
     for (std::size_t i = 0; i < pixels_.size(); i += 4) std::memcpy(&pixels_[i], px, 4);
 }
 
-std::optional<Image> Image::Load(const std::string& path, std::string& error) {
+std::optional<Bitmap> Bitmap::Load(const std::string& path, std::string& error) {
     int w = 0, h = 0, channels = 0;
     stbi_uc* data = stbi_load(path.c_str(), &w, &h, &channels, 4);
     if (!data) {
         error = "cannot load image '" + path + "': " + stbi_failure_reason();
         return std::nullopt;
     }
-    Image img;
+    Bitmap img;
     img.width_ = w;
     img.height_ = h;
     img.pixels_.assign(data, data + static_cast<std::size_t>(w) * h * 4);
@@ -43,7 +43,7 @@ std::optional<Image> Image::Load(const std::string& path, std::string& error) {
     return img;
 }
 
-bool Image::SavePng(const std::string& path, std::string& error) const {
+bool Bitmap::SavePng(const std::string& path, std::string& error) const {
     if (Empty()) {
         error = "cannot save '" + path + "': the image is empty";
         return false;
@@ -55,13 +55,13 @@ bool Image::SavePng(const std::string& path, std::string& error) const {
     return true;
 }
 
-std::array<std::uint8_t, 4> Image::Pixel(int x, int y) const {
+std::array<std::uint8_t, 4> Bitmap::Pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return {0, 0, 0, 0};
     const std::size_t i = (static_cast<std::size_t>(y) * width_ + x) * 4;
     return {pixels_[i], pixels_[i + 1], pixels_[i + 2], pixels_[i + 3]};
 }
 
-void Image::SetPixel(int x, int y, Color c) {
+void Bitmap::SetPixel(int x, int y, Color c) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
     const std::size_t i = (static_cast<std::size_t>(y) * width_ + x) * 4;
     pixels_[i] = ToByte(c.r);
@@ -70,7 +70,7 @@ void Image::SetPixel(int x, int y, Color c) {
     pixels_[i + 3] = ToByte(c.a);
 }
 
-void Image::FlipVertically() {
+void Bitmap::FlipVertically() {
     const std::size_t row = static_cast<std::size_t>(width_) * 4;
     std::vector<std::uint8_t> tmp(row);
     for (int y = 0; y < height_ / 2; ++y) {

@@ -1,4 +1,4 @@
-#include "platform/gameplay/NavSceneGeometry.h"
+#include "platform/navigationcomp/NavSceneGeometry.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
-#include "platform/gameplay/MiniMap.h"
+#include "platform/standins/MiniMap.h"
 
 #include "platform/core/Bind.h"
-#include "platform/gameplay/MiniMapIcon.h"
+#include "platform/standins/MiniMapIcon.h"
 
 namespace ms {
 

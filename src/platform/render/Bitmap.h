@@ -11,15 +11,15 @@
 namespace ms::gfx {
 
 // An RGBA8 picture in memory, top row first.
-class Image {
+class Bitmap {
 public:
-    Image() = default;
+    Bitmap() = default;
     // Sizes below one pixel give an empty image.
-    Image(int width, int height, Color fill = {0, 0, 0, 0});
+    Bitmap(int width, int height, Color fill = {0, 0, 0, 0});
 
     // Loads a PNG (or any format stb_image reads); on failure returns nothing and says why in
     // `error`.
-    static std::optional<Image> Load(const std::string& path, std::string& error);
+    static std::optional<Bitmap> Load(const std::string& path, std::string& error);
     bool SavePng(const std::string& path, std::string& error) const;
 
     int Width() const { return width_; }

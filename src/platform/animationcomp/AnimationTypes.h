@@ -1,0 +1,8 @@
+#pragma once
+
+namespace ms {
+
+// Registers Animator (once; later calls do nothing).
+void RegisterAnimationTypes();
+
+}  // namespace ms

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace ms {
+
+// Registers NavMeshAgent (once; later calls do nothing).
+void RegisterNavigationTypes();
+
+}  // namespace ms
