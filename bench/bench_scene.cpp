@@ -33,10 +33,10 @@ public:
     std::vector<Ref<GameObject>> path;
 };
 
-class BenchPart : public Component {
-    MS_COMPONENT(BenchPart, Component)
+class BenchChild : public Component {
+    MS_COMPONENT(BenchChild, Component)
 public:
-    static void Bind(TypeBuilder<BenchPart>& t) { t.Field("owner", &BenchPart::owner).Field("tint", &BenchPart::tint); }
+    static void Bind(TypeBuilder<BenchChild>& t) { t.Field("owner", &BenchChild::owner).Field("tint", &BenchChild::tint); }
     Ref<BenchUnit> owner;
     Color tint;
 };
@@ -56,10 +56,10 @@ std::string MakeScene(int groups) {
             const std::string arm = root + "/A" + std::to_string(a);
             s += a ? ", " : "";
             s += "{\"name\": \"A" + std::to_string(a) + "\", \"rotation\": [0, 90, 0], \"components\": [{\"type\": "
-                 "\"BenchPart\", \"fields\": {\"owner\": \"" + root + "\", \"tint\": \"#ff8000\"}}], \"children\": [";
+                 "\"BenchChild\", \"fields\": {\"owner\": \"" + root + "\", \"tint\": \"#ff8000\"}}], \"children\": [";
             for (int p = 0; p < (a == 3 ? 3 : 4); ++p) {
                 s += p ? ", " : "";
-                s += "{\"name\": \"P" + std::to_string(p) + "\", \"components\": [{\"type\": \"BenchPart\", "
+                s += "{\"name\": \"P" + std::to_string(p) + "\", \"components\": [{\"type\": \"BenchChild\", "
                      "\"fields\": {\"owner\": \"" + root + "\"}}, {\"type\": \"BenchUnit\", \"fields\": {\"target\": \"" +
                      arm + "\", \"health\": " + std::to_string(p) + "}}]}";
             }
@@ -73,7 +73,7 @@ std::string MakeScene(int groups) {
 
 void BM_LoadScene5000(benchmark::State& state) {
     RegisterComponent<BenchUnit>();
-    RegisterComponent<BenchPart>();
+    RegisterComponent<BenchChild>();
     Engine engine;
     const std::string text = MakeScene(250);
     std::size_t objects = 0;

@@ -32,9 +32,9 @@ public:
         }
         if (profile) {
             profiler_ = std::make_unique<FrameProfiler>();
-            profiler_->Assign(session.physicsSystem(), FrameProfiler::Part::Physics);
-            profiler_->Assign(session.navigationSystem(), FrameProfiler::Part::Navigation);
-            profiler_->Assign(session.animationSystem(), FrameProfiler::Part::Animation);
+            profiler_->Assign(session.physicsSystem(), FrameProfiler::Subsystem::Physics);
+            profiler_->Assign(session.navigationSystem(), FrameProfiler::Subsystem::Navigation);
+            profiler_->Assign(session.animationSystem(), FrameProfiler::Subsystem::Animation);
             session.engine().SetFrameObserver(profiler_.get());
         }
     }
@@ -128,9 +128,9 @@ void App::Finish(GameSession& session, long long frames, double wallSeconds, boo
                  const FrameProfiler* profiler) {
     RunReport report = RunReport::Collect(session, frames, wallSeconds);
     if (profiler) {
-        for (int p = 0; p < static_cast<int>(FrameProfiler::Part::Count); ++p) {
-            const auto part = static_cast<FrameProfiler::Part>(p);
-            report.profile.emplace_back(FrameProfiler::PartName(part), profiler->MillisecondsPerFrame(part));
+        for (int p = 0; p < static_cast<int>(FrameProfiler::Subsystem::Count); ++p) {
+            const auto subsystem = static_cast<FrameProfiler::Subsystem>(p);
+            report.profile.emplace_back(FrameProfiler::SubsystemName(subsystem), profiler->MillisecondsPerFrame(subsystem));
         }
     }
     if (options_.report) report.Write(*options_.report);

@@ -13,10 +13,10 @@ void FrameProfiler::StepEnded(FramePhase phase, const EngineSystem* system) {
     mark_ = now;
 }
 
-FrameProfiler::Part FrameProfiler::Classify(FramePhase phase, const EngineSystem* system) const {
+FrameProfiler::Subsystem FrameProfiler::Classify(FramePhase phase, const EngineSystem* system) const {
     if (system) {
-        if (auto it = parts_.find(system); it != parts_.end()) return it->second;
-        return phase == FramePhase::Ui ? Part::Ui : Part::Rest;
+        if (auto it = subsystems_.find(system); it != subsystems_.end()) return it->second;
+        return phase == FramePhase::Ui ? Subsystem::Ui : Subsystem::Rest;
     }
     switch (phase) {
         case FramePhase::Starts:
@@ -24,25 +24,25 @@ FrameProfiler::Part FrameProfiler::Classify(FramePhase phase, const EngineSystem
         case FramePhase::Update:
         case FramePhase::Scheduled:
         case FramePhase::LateUpdate:
-            return Part::Game;
+            return Subsystem::Game;
         default:
-            return Part::Rest;
+            return Subsystem::Rest;
     }
 }
 
-double FrameProfiler::MillisecondsPerFrame(Part part) const {
-    return frames_ > 0 ? seconds_[static_cast<std::size_t>(part)] * 1000.0 / static_cast<double>(frames_) : 0.0;
+double FrameProfiler::MillisecondsPerFrame(Subsystem subsystem) const {
+    return frames_ > 0 ? seconds_[static_cast<std::size_t>(subsystem)] * 1000.0 / static_cast<double>(frames_) : 0.0;
 }
 
-const char* FrameProfiler::PartName(Part part) {
-    switch (part) {
-        case Part::Physics: return "physics";
-        case Part::Navigation: return "navigation";
-        case Part::Game: return "game";
-        case Part::Animation: return "animation";
-        case Part::Ui: return "ui";
-        case Part::Rest: return "rest";
-        case Part::Count: break;
+const char* FrameProfiler::SubsystemName(Subsystem subsystem) {
+    switch (subsystem) {
+        case Subsystem::Physics: return "physics";
+        case Subsystem::Navigation: return "navigation";
+        case Subsystem::Game: return "game";
+        case Subsystem::Animation: return "animation";
+        case Subsystem::Ui: return "ui";
+        case Subsystem::Rest: return "rest";
+        case Subsystem::Count: break;
     }
     return "?";
 }

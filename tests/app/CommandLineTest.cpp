@@ -12,7 +12,7 @@ ParseOutcome Parse(std::vector<const char*> args, Options& o, std::string& error
     return ParseCommandLine(static_cast<int>(args.size()), args.data(), o, error);
 }
 
-TEST(CommandLine, ReadsTheContractOptions) {
+TEST(CommandLine, ReadsEveryDocumentedOption) {
     Options o;
     std::string error;
     ASSERT_EQ(Parse({"--headless", "--level", "3", "--bot", "--seconds", "12.5", "--seed", "9", "--dt", "0.02",
