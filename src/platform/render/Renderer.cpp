@@ -9,6 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/render/Frustum.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/ShaderSources.h"
 
 namespace ms::gfx {
 
@@ -21,157 +22,6 @@ enum : GLuint {
     kNormal0 = 7,  // 7..9
     kColor = 10, kEmissive = 11,
 };
-
-const char* kMeshVs = R"(
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUv;
-layout(location = 3) in vec4 iModel0;
-layout(location = 4) in vec4 iModel1;
-layout(location = 5) in vec4 iModel2;
-layout(location = 6) in vec4 iModel3;
-layout(location = 7) in vec3 iNormal0;
-layout(location = 8) in vec3 iNormal1;
-layout(location = 9) in vec3 iNormal2;
-layout(location = 10) in vec4 iColor;
-layout(location = 11) in vec3 iEmissive;
-uniform mat4 uViewProj;
-uniform mat4 uLightViewProj;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec2 vUv;
-out vec4 vColor;
-out vec3 vEmissive;
-out vec4 vShadow;
-void main() {
-    vec4 world = mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPos, 1.0);
-    vWorld = world.xyz;
-    vNormal = mat3(iNormal0, iNormal1, iNormal2) * aNormal;
-    vUv = aUv;
-    vColor = iColor;
-    vEmissive = iEmissive;
-    vShadow = uLightViewProj * world;
-    gl_Position = uViewProj * world;
-}
-)";
-
-const char* kMeshFs = R"(
-in vec3 vWorld;
-in vec3 vNormal;
-in vec2 vUv;
-in vec4 vColor;
-in vec3 vEmissive;
-in vec4 vShadow;
-uniform sampler2D uTex;
-uniform sampler2DShadow uShadowMap;
-uniform vec3 uLightDir;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
-uniform vec3 uCameraPos;
-uniform int uFogMode;
-uniform vec3 uFogColor;
-uniform vec3 uFogParams;
-uniform float uShadowStrength;
-uniform int uShadows;
-out vec4 fragColor;
-float Lit() {
-    vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
-    if (uShadows == 0 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    // One linear compare tap: the sampler itself blends the four nearest depth tests.
-    return texture(uShadowMap, vec3(p.xy, p.z - 0.0015));
-}
-void main() {
-    vec4 base = vColor * texture(uTex, vUv);
-    vec3 n = normalize(vNormal);
-    float diffuse = max(dot(n, -uLightDir), 0.0);
-    float shade = diffuse > 0.0 ? mix(1.0, Lit(), uShadowStrength) : 1.0;
-    vec3 color = base.rgb * (uAmbient + uLightColor * diffuse * shade) + vEmissive;
-    if (uFogMode != 0) {
-        float d = length(vWorld - uCameraPos);
-        float f = uFogMode == 1 ? clamp((uFogParams.y - d) / max(uFogParams.y - uFogParams.x, 1e-3), 0.0, 1.0)
-                                : exp(-uFogParams.z * d);
-        color = mix(uFogColor, color, f);
-    }
-    fragColor = vec4(color, base.a);
-}
-)";
-
-const char* kShadowVs = R"(
-layout(location = 0) in vec3 aPos;
-layout(location = 3) in vec4 iModel0;
-layout(location = 4) in vec4 iModel1;
-layout(location = 5) in vec4 iModel2;
-layout(location = 6) in vec4 iModel3;
-uniform mat4 uLightViewProj;
-void main() {
-    gl_Position = uLightViewProj * mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPos, 1.0);
-}
-)";
-
-const char* kShadowFs = R"(
-out vec4 fragColor;
-void main() { fragColor = vec4(1.0); }
-)";
-
-// The view ray is worked out per corner: for a camera at the origin it is linear across the screen,
-// so interpolating it unnormalised is exact and the pixels only normalise it.
-const char* kSkyVs = R"(
-uniform mat4 uInvViewProj;
-out vec3 vDir;
-void main() {
-    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-    vec4 a = uInvViewProj * vec4(p, -1.0, 1.0);
-    vec4 b = uInvViewProj * vec4(p, 1.0, 1.0);
-    vDir = b.xyz / b.w - a.xyz / a.w;
-    gl_Position = vec4(p, 1.0, 1.0);
-}
-)";
-
-const char* kSkyFs = R"(
-in vec3 vDir;
-uniform vec3 uTop;
-uniform vec3 uHorizon;
-uniform vec3 uGround;
-uniform vec3 uSunDir;
-uniform vec3 uSunColor;
-out vec4 fragColor;
-void main() {
-    vec3 dir = normalize(vDir);
-    vec3 c = dir.y > 0.0 ? mix(uHorizon, uTop, pow(dir.y, 0.6)) : mix(uHorizon, uGround, pow(-dir.y, 0.4));
-    float sun = max(dot(dir, uSunDir), 0.0);
-    c += uSunColor * (pow(sun, 600.0) * 2.0 + pow(sun, 12.0) * 0.15);
-    fragColor = vec4(c, 1.0);
-}
-)";
-
-const char* kParticleVs = R"(
-layout(location = 0) in vec2 aCorner;
-layout(location = 1) in vec4 iPosSize;
-layout(location = 2) in vec4 iColor;
-uniform mat4 uViewProj;
-uniform vec3 uRight;
-uniform vec3 uUp;
-out vec2 vCorner;
-out vec4 vColor;
-void main() {
-    vec3 world = iPosSize.xyz + (uRight * aCorner.x + uUp * aCorner.y) * iPosSize.w;
-    vCorner = aCorner;
-    vColor = iColor;
-    gl_Position = uViewProj * vec4(world, 1.0);
-}
-)";
-
-const char* kParticleFs = R"(
-in vec2 vCorner;
-in vec4 vColor;
-out vec4 fragColor;
-void main() {
-    float d = length(vCorner) * 2.0;
-    float a = vColor.a * clamp(1.0 - d * d, 0.0, 1.0);
-    if (a < 0.01) discard;
-    fragColor = vec4(vColor.rgb, a);
-}
-)";
 
 // Round meshes whose bounding sphere is narrower than this on screen (radius, in pixels) are drawn
 // coarse: at that size the extra facets are under a pixel apart.
@@ -212,10 +62,10 @@ std::unique_ptr<Renderer> Renderer::Create(std::string& error) {
 }
 
 bool Renderer::Init(std::string& error) {
-    if (!(meshProgram_ = GlProgram::Build("mesh", kMeshVs, kMeshFs, error))) return false;
-    if (!(shadowProgram_ = GlProgram::Build("shadow", kShadowVs, kShadowFs, error))) return false;
-    if (!(skyProgram_ = GlProgram::Build("sky", kSkyVs, kSkyFs, error))) return false;
-    if (!(particleProgram_ = GlProgram::Build("particles", kParticleVs, kParticleFs, error))) return false;
+    if (!(meshProgram_ = GlProgram::Build("mesh", shaders::kMeshVert, shaders::kMeshFrag, error))) return false;
+    if (!(shadowProgram_ = GlProgram::Build("shadow", shaders::kShadowVert, shaders::kShadowFrag, error))) return false;
+    if (!(skyProgram_ = GlProgram::Build("sky", shaders::kSkyVert, shaders::kSkyFrag, error))) return false;
+    if (!(particleProgram_ = GlProgram::Build("particles", shaders::kParticlesVert, shaders::kParticlesFrag, error))) return false;
     meshProgram_->Use();
     glUniform1i(meshProgram_->Uniform("uTex"), 0);
     glUniform1i(meshProgram_->Uniform("uShadowMap"), 1);

@@ -5,49 +5,11 @@
 #include <cstddef>
 
 #include "platform/render/Mat4.h"
+#include "platform/render/ShaderSources.h"
 
 namespace ms::gfx {
 
 namespace {
-
-const char* kUiVs = R"(
-layout(location = 0) in vec2 aPos;
-layout(location = 1) in vec2 aUv;
-layout(location = 2) in vec4 aColor;
-layout(location = 3) in vec2 aLocal;
-layout(location = 4) in float aRadial;
-uniform mat4 uProj;
-out vec2 vUv;
-out vec4 vColor;
-out vec2 vLocal;
-out float vRadial;
-void main() {
-    vUv = aUv;
-    vColor = aColor;
-    vLocal = aLocal;
-    vRadial = aRadial;
-    gl_Position = uProj * vec4(aPos, 0.0, 1.0);
-}
-)";
-
-const char* kUiFs = R"(
-in vec2 vUv;
-in vec4 vColor;
-in vec2 vLocal;
-in float vRadial;
-uniform sampler2D uTex;
-out vec4 fragColor;
-void main() {
-    if (vRadial >= 0.0) {
-        // Angle clockwise from 12 o'clock; local y runs downward.
-        vec2 d = vLocal - vec2(0.5);
-        float a = atan(d.x, -d.y);
-        if (a < 0.0) a += 6.28318530718;
-        if (a > vRadial * 6.28318530718) discard;
-    }
-    fragColor = vColor * texture(uTex, vUv);
-}
-)";
 
 bool Usable(const Rect& r) {
     return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.w) && std::isfinite(r.h) && r.w > 0 &&
@@ -65,7 +27,7 @@ std::unique_ptr<UiRenderer> UiRenderer::Create(const std::string& fontPath, std:
 bool UiRenderer::Init(const std::string& fontPath, std::string& error) {
     font_ = Font::Load(fontPath, error);
     if (!font_) return false;
-    if (!(program_ = GlProgram::Build("ui", kUiVs, kUiFs, error))) return false;
+    if (!(program_ = GlProgram::Build("ui", shaders::kUiVert, shaders::kUiFrag, error))) return false;
     atlas_ = Texture::FromCoverage(font_->AtlasWidth(), font_->AtlasHeight(), font_->Atlas().data());
     program_->Use();
     glUniform1i(program_->Uniform("uTex"), 0);

@@ -1,0 +1,21 @@
+# Writes OUTPUT, a header that holds each GLSL file of SOURCES as a string constant in
+# ms::gfx::shaders: "mesh.vert" becomes kMeshVert. Run by the build (cmake -P), so an edited shader
+# is built into the program without a reconfigure.
+set(body "#pragma once\n\n// Generated from src/platform/render/shaders by cmake/EmbedShaders.cmake: edit the shader files.\n\nnamespace ms::gfx::shaders {\n\n")
+string(REPLACE "|" ";" SOURCES "${SOURCES}")
+foreach(file ${SOURCES})
+  get_filename_component(stem "${file}" NAME_WE)
+  get_filename_component(ext "${file}" EXT)
+  string(SUBSTRING "${stem}" 0 1 first)
+  string(TOUPPER "${first}" first)
+  string(SUBSTRING "${stem}" 1 -1 rest)
+  string(SUBSTRING "${ext}" 1 1 kfirst)
+  string(TOUPPER "${kfirst}" kfirst)
+  string(SUBSTRING "${ext}" 2 -1 krest)
+  file(READ "${file}" text)
+  string(APPEND body "inline constexpr const char* k${first}${rest}${kfirst}${krest} = R\"glsl(\n${text})glsl\";\n\n")
+endforeach()
+string(APPEND body "}  // namespace ms::gfx::shaders\n")
+file(WRITE "${OUTPUT}.tmp" "${body}")
+file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUTPUT}.tmp")

@@ -1,0 +1,38 @@
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+in vec3 vEmissive;
+in vec4 vShadow;
+uniform sampler2D uTex;
+uniform sampler2DShadow uShadowMap;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uCameraPos;
+uniform int uFogMode;
+uniform vec3 uFogColor;
+uniform vec3 uFogParams;
+uniform float uShadowStrength;
+uniform int uShadows;
+out vec4 fragColor;
+float Lit() {
+    vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
+    if (uShadows == 0 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    // One linear compare tap: the sampler itself blends the four nearest depth tests.
+    return texture(uShadowMap, vec3(p.xy, p.z - 0.0015));
+}
+void main() {
+    vec4 base = vColor * texture(uTex, vUv);
+    vec3 n = normalize(vNormal);
+    float diffuse = max(dot(n, -uLightDir), 0.0);
+    float shade = diffuse > 0.0 ? mix(1.0, Lit(), uShadowStrength) : 1.0;
+    vec3 color = base.rgb * (uAmbient + uLightColor * diffuse * shade) + vEmissive;
+    if (uFogMode != 0) {
+        float d = length(vWorld - uCameraPos);
+        float f = uFogMode == 1 ? clamp((uFogParams.y - d) / max(uFogParams.y - uFogParams.x, 1e-3), 0.0, 1.0)
+                                : exp(-uFogParams.z * d);
+        color = mix(uFogColor, color, f);
+    }
+    fragColor = vec4(color, base.a);
+}
