@@ -29,7 +29,9 @@ function(mechshift_tests name dir)
   target_compile_definitions(${name} PRIVATE
     MECHSHIFT_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/data"
     MECHSHIFT_TEST_DIR="${PROJECT_SOURCE_DIR}/tests")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  # Parameterised cases carry their own names; the printed value would add byte dumps that change
+  # from build to build.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
 endfunction()
 
 # One Google Benchmark program per bench/NAME.cpp that exists.

@@ -46,6 +46,7 @@ TEST(PhysicsBodies, KinematicBodyPushesDynamicOnes) {
 }
 
 struct ForceCase {
+    const char* name;
     ForceMode mode;
     float expectedSpeed;  // after one 0.02 s step, mass 2, vector of length 1
 };
@@ -71,9 +72,11 @@ TEST_P(PhysicsForceModes, ChangeVelocityByModeAndMass) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, PhysicsForceModes,
-                         ::testing::Values(ForceCase{ForceMode::Force, 0.01f}, ForceCase{ForceMode::Acceleration, 0.02f},
-                                           ForceCase{ForceMode::Impulse, 0.5f},
-                                           ForceCase{ForceMode::VelocityChange, 1.0f}));
+                         ::testing::Values(ForceCase{"Force", ForceMode::Force, 0.01f},
+                                           ForceCase{"Acceleration", ForceMode::Acceleration, 0.02f},
+                                           ForceCase{"Impulse", ForceMode::Impulse, 0.5f},
+                                           ForceCase{"VelocityChange", ForceMode::VelocityChange, 1.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PhysicsBodies, GravityOffAndFrozenAxesHoldTheBody) {
     PhysicsWorld w;
@@ -96,6 +99,7 @@ TEST(PhysicsBodies, GravityOffAndFrozenAxesHoldTheBody) {
 }
 
 struct TunnelCase {
+    const char* name;
     bool continuous;
     bool stopsAtWall;
 };
@@ -125,7 +129,8 @@ TEST_P(PhysicsFastBodies, SmallFastSphereAgainstThinWall) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ccd, PhysicsFastBodies,
-                         ::testing::Values(TunnelCase{true, true}, TunnelCase{false, false}));
+                         ::testing::Values(TunnelCase{"Swept", true, true}, TunnelCase{"Discrete", false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A round that only grazes a kinematic capsule (an enemy) is inside it for less than one step's
 // travel: only the swept test sees the hit, and it must be reported like any other.

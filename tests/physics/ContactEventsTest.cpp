@@ -110,7 +110,16 @@ TEST_P(PhysicsContactsCut, OngoingPairExitsInTheNextStepAndNeverAgain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cuts, PhysicsContactsCut,
-                         ::testing::Values(Cut::DisableBall, Cut::RemoveBall, Cut::DisableFloor, Cut::RemoveFloor));
+                         ::testing::Values(Cut::DisableBall, Cut::RemoveBall, Cut::DisableFloor, Cut::RemoveFloor),
+                         [](const ::testing::TestParamInfo<Cut>& info) -> std::string {
+                             switch (info.param) {
+                                 case Cut::DisableBall: return "DisableBall";
+                                 case Cut::RemoveBall: return "RemoveBall";
+                                 case Cut::DisableFloor: return "DisableFloor";
+                                 case Cut::RemoveFloor: return "RemoveFloor";
+                             }
+                             return "Unknown";
+                         });
 
 TEST(PhysicsContacts, ReenabledColliderEntersAgain) {
     PhysicsWorld w;

@@ -6,6 +6,7 @@ namespace {
 class Bodies : public PhysicsFixture {};
 
 struct BulletCase {
+    const char* name;
     const char* collisionDetection;
     bool stopsAtWall;
 };
@@ -35,8 +36,10 @@ TEST_P(Bullets, SmallFastSphereAgainstAThinWall) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Detection, Bullets,
-                         ::testing::Values(BulletCase{"continuous", true}, BulletCase{"ContinuousDynamic", true},
-                                           BulletCase{"discrete", false}));
+                         ::testing::Values(BulletCase{"Continuous", "continuous", true},
+                                           BulletCase{"ContinuousDynamic", "ContinuousDynamic", true},
+                                           BulletCase{"Discrete", "discrete", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct SwitchCase {
     const char* name;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "platform/render/CanvasScaler.h"
 
@@ -8,6 +9,7 @@ namespace ms::gfx {
 namespace {
 
 struct CanvasCase {
+    const char* name;
     int drawableW, drawableH;
     float match;
     float scale, width, height;
@@ -25,17 +27,19 @@ TEST_P(CanvasScaling, ScalesToTheDrawable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, CanvasScaling,
-                         testing::Values(CanvasCase{1280, 720, 1, 1, 1280, 720},
-                                         CanvasCase{2560, 1440, 1, 2, 1280, 720},  // high-DPI
-                                         CanvasCase{2560, 1440, 0, 2, 1280, 720},
+                         testing::Values(CanvasCase{"ReferenceSize", 1280, 720, 1, 1, 1280, 720},
+                                         CanvasCase{"HighDpiMatchingHeight", 2560, 1440, 1, 2, 1280, 720},
+                                         CanvasCase{"HighDpiMatchingWidth", 2560, 1440, 0, 2, 1280, 720},
                                          // Taller screen: matching height widens nothing but
                                          // narrows the canvas; matching width makes it taller.
-                                         CanvasCase{1280, 1024, 1, 1024.0f / 720, 900, 720},
-                                         CanvasCase{1280, 1024, 0, 1, 1280, 1024},
+                                         CanvasCase{"TallerMatchingHeight", 1280, 1024, 1, 1024.0f / 720, 900, 720},
+                                         CanvasCase{"TallerMatchingWidth", 1280, 1024, 0, 1, 1280, 1024},
                                          // Ultra-wide phone in landscape.
-                                         CanvasCase{2400, 1080, 1, 1.5f, 1600, 720},
+                                         CanvasCase{"UltraWideMatchingHeight", 2400, 1080, 1, 1.5f, 1600, 720},
                                          // Half-way match: geometric mean of the two scales.
-                                         CanvasCase{2560, 720, 0.5f, 1.41421356f, 1810.19f, 509.12f}));
+                                         CanvasCase{"WideHalfWayMatch", 2560, 720, 0.5f, 1.41421356f, 1810.19f,
+                                                    509.12f}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CanvasScaler, ConvertsBetweenCanvasAndDrawablePixels) {
     CanvasScaler canvas(1280, 720, 1);

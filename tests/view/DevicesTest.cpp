@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/view/DeviceMapper.h"
 
 namespace ms {
@@ -15,6 +18,7 @@ SDL_Event Key(SDL_Scancode code, bool down) {
 }
 
 struct KeyCase {
+    const char* name;
     std::vector<SDL_Scancode> held;
     float horizontal, vertical;
     bool bullets, missile;
@@ -33,17 +37,18 @@ TEST_P(DeviceMapping, KeysGiveAxesAndFireButtons) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, DeviceMapping, testing::Values(
-    KeyCase{{}, 0, 0, false, false},
-    KeyCase{{SDL_SCANCODE_W}, 0, 1, false, false},
-    KeyCase{{SDL_SCANCODE_S}, 0, -1, false, false},
-    KeyCase{{SDL_SCANCODE_A}, -1, 0, false, false},
-    KeyCase{{SDL_SCANCODE_D}, 1, 0, false, false},
-    KeyCase{{SDL_SCANCODE_UP, SDL_SCANCODE_LEFT}, -1, 1, false, false},
-    KeyCase{{SDL_SCANCODE_DOWN, SDL_SCANCODE_RIGHT}, 1, -1, false, false},
-    KeyCase{{SDL_SCANCODE_A, SDL_SCANCODE_D, SDL_SCANCODE_RIGHT}, 0, 0, false, false},  // opposites cancel
-    KeyCase{{SDL_SCANCODE_SPACE}, 0, 0, true, false},
-    KeyCase{{SDL_SCANCODE_LCTRL}, 0, 0, false, true},
-    KeyCase{{SDL_SCANCODE_F, SDL_SCANCODE_SPACE, SDL_SCANCODE_W}, 0, 1, true, true}));
+    KeyCase{"NoKeys", {}, 0, 0, false, false},
+    KeyCase{"W", {SDL_SCANCODE_W}, 0, 1, false, false},
+    KeyCase{"S", {SDL_SCANCODE_S}, 0, -1, false, false},
+    KeyCase{"A", {SDL_SCANCODE_A}, -1, 0, false, false},
+    KeyCase{"D", {SDL_SCANCODE_D}, 1, 0, false, false},
+    KeyCase{"UpAndLeftArrows", {SDL_SCANCODE_UP, SDL_SCANCODE_LEFT}, -1, 1, false, false},
+    KeyCase{"DownAndRightArrows", {SDL_SCANCODE_DOWN, SDL_SCANCODE_RIGHT}, 1, -1, false, false},
+    KeyCase{"OppositesCancel", {SDL_SCANCODE_A, SDL_SCANCODE_D, SDL_SCANCODE_RIGHT}, 0, 0, false, false},
+    KeyCase{"Space", {SDL_SCANCODE_SPACE}, 0, 0, true, false},
+    KeyCase{"LeftCtrl", {SDL_SCANCODE_LCTRL}, 0, 0, false, true},
+    KeyCase{"FSpaceAndW", {SDL_SCANCODE_F, SDL_SCANCODE_SPACE, SDL_SCANCODE_W}, 0, 1, true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DeviceMapper, PadStickAndFaceButtonsAddToKeys) {
     gfx::InputDevices devices;
