@@ -1,6 +1,9 @@
 // Cost of one fixed physics step in a city scene: 250 static buildings plus 50 moving bodies
 // (some kinematic). A bare Bullet world built with the same bodies is the baseline; the engine's
 // world adds its pair filter and contact events on top. Target: engine <= 1.3 x bare.
+// Also the follow camera's query: a sphere swept from a street point toward where the camera
+// wants to be, seeing only static geometry. Target: >= 50k casts per second (20 us each) and no
+// allocation.
 
 #include <benchmark/benchmark.h>
 
@@ -181,6 +184,8 @@ public:
         return seen;
     }
 
+    const PhysicsWorld& World() const { return world_; }
+
 private:
     PhysicsWorld world_;
     std::vector<BodyId> bodies_;
@@ -236,6 +241,33 @@ void BM_SideBySide(benchmark::State& state) {
     state.counters["ratio"] = engineUs / bareUs;
 }
 BENCHMARK(BM_SideBySide)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+// Casts from points along the streets (between the building rows) back and up, as the camera does;
+// many of them run into a building.
+void BM_CameraSphereCast(benchmark::State& state) {
+    EngineScene scene;
+    for (int i = 0; i < kWarmup; ++i) scene.Step();
+    QueryFilter staticOnly;
+    staticOnly.hitTriggers = false;
+    staticOnly.hitKinematicBodies = false;
+    staticOnly.hitDynamicBodies = false;
+    constexpr int kCasts = 64;
+    std::size_t hits = 0;
+    const long before = bench::AllocationCount();
+    for (auto _ : state) {
+        for (int i = 0; i < kCasts; ++i) {
+            const float a = float(i) * 0.7f;
+            const Vec3 look{(float(i % 8) - 3.5f) * kBlock + 4.0f, 2.9f, (float(i / 8) - 3.5f) * kBlock};
+            const Vec3 back{-std::sin(a) * 9.0f, 3.8f, -std::cos(a) * 9.0f};
+            hits += scene.World().SphereCast(look, 0.5f, back, back.Length(), staticOnly).has_value();
+        }
+    }
+    const double casts = double(state.iterations()) * kCasts;
+    state.SetItemsProcessed(std::int64_t(casts));  // casts per second
+    state.counters["hit_share"] = double(hits) / casts;
+    state.counters["allocs_per_cast"] = double(bench::AllocationCount() - before) / casts;
+}
+BENCHMARK(BM_CameraSphereCast)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace ms

@@ -158,5 +158,61 @@ TEST(PhysicsQueries, QueriesSeeMeshesAndBodiesWhereTheyAreNow) {
     EXPECT_EQ(hit->collider.collider, ball.collider);
 }
 
+TEST(PhysicsQueries, SphereCastStopsWhereTheSphereFirstTouches) {
+    PhysicsWorld w;
+    const ColliderId wall = AddStaticBox(w, {0, 0, 5}, {4, 4, 1}, Tag(1));  // front face at z = 4.5
+
+    auto hit = w.SphereCast({0, 0, 0}, 0.5f, {0, 0, 1}, 100, QueryFilter{});
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->collider.collider, wall);
+    EXPECT_EQ(hit->collider.owner, Tag(1));
+    EXPECT_NEAR(hit->distance, 4.0f, 0.02f);
+    EXPECT_NEAR(hit->point.z, 4.5f, 0.02f);
+    EXPECT_NEAR(hit->normal.z, -1.0f, 1e-3f);
+    // Where it stopped the sphere overlaps nothing.
+    EXPECT_TRUE(w.OverlapSphere({0, 0, hit->distance - 0.01f}, 0.5f).empty());
+
+    // A ray past the edge misses; the sphere around it still grazes the wall.
+    EXPECT_FALSE(w.Raycast({2.3f, 0, 0}, {0, 0, 1}, 100));
+    hit = w.SphereCast({2.3f, 0, 0}, 0.5f, {0, 0, 3}, 100, QueryFilter{});  // direction need not be unit length
+    ASSERT_TRUE(hit);
+    EXPECT_GT(hit->distance, 4.0f);
+    EXPECT_LT(hit->distance, 4.5f);
+
+    EXPECT_FALSE(w.SphereCast({0, 0, 0}, 0.5f, {0, 0, 1}, 3.9f, QueryFilter{})) << "beyond maxDistance";
+    EXPECT_FALSE(w.SphereCast({0, 0, 0}, 0.5f, {0, 0, -1}, 100, QueryFilter{}));
+    // Bad input finds nothing.
+    EXPECT_FALSE(w.SphereCast({0, 0, 0}, 0.5f, {0, 0, 0}, 100, QueryFilter{}));
+    EXPECT_FALSE(w.SphereCast({0, 0, 0}, 0.0f, {0, 0, 1}, 100, QueryFilter{}));
+    EXPECT_FALSE(w.SphereCast({0, NAN, 0}, 0.5f, {0, 0, 1}, 100, QueryFilter{}));
+}
+
+TEST(PhysicsQueries, SphereCastCanSeeOnlyStaticGeometry) {
+    PhysicsWorld w;
+    const ColliderId wall = AddStaticBox(w, {0, 0, 10}, {4, 4, 1});
+    const ColliderId zone = AddStaticBox(w, {0, 0, 2}, {4, 4, 1}, nullptr, true);
+    const auto actor = AddBall(w, {0, 0, 4}, 0.5f, nullptr, true);  // kinematic, like a character
+    const auto crate = AddBall(w, {0, 0, 6}, 0.5f);
+    w.SetUseGravity(crate.body, false);
+
+    struct Case {
+        const char* what;
+        bool triggers, kinematic, dynamic;
+        ColliderId expected;
+    };
+    for (const Case& c : {Case{"everything", true, true, true, zone},
+                          Case{"no triggers", false, true, true, actor.collider},
+                          Case{"no characters", false, false, true, crate.collider},
+                          Case{"static only", false, false, false, wall}}) {
+        QueryFilter f;
+        f.hitTriggers = c.triggers;
+        f.hitKinematicBodies = c.kinematic;
+        f.hitDynamicBodies = c.dynamic;
+        const auto hit = w.SphereCast({0, 0, 0}, 0.3f, {0, 0, 1}, 100, f);
+        ASSERT_TRUE(hit) << c.what;
+        EXPECT_EQ(hit->collider.collider, c.expected) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace ms

@@ -61,6 +61,29 @@ TEST_F(Queries, RaycastNamesTheNearestCollider) {
     EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {-1, 0, 0}, 100, &hit));
 }
 
+TEST_F(Queries, SphereCastNamesWhatTheSphereMeetsAndCanSkipBodies) {
+    BoxCollider* wall = BoxAt("Wall", 8.0f);
+    BoxCollider* crate = BoxAt("Crate", 4.0f);
+    auto* body = Add<Rigidbody>(&crate->gameObject());
+    body->isKinematic = true;
+    Steps(1);
+
+    ColliderHit hit;
+    ASSERT_TRUE(Physics::SphereCast({0, 0, 0}, 0.5f, {1, 0, 0}, 100, &hit));
+    EXPECT_EQ(hit.collider, crate);
+    EXPECT_EQ(hit.rigidbody, body);
+    EXPECT_NEAR(hit.distance, 3.5f, 0.02f);
+    ASSERT_TRUE(Physics::SphereCast({0, 0, 0}, 0.5f, {1, 0, 0}, 100, &hit, kAllLayers, true, false));
+    EXPECT_EQ(hit.collider, wall);
+    EXPECT_EQ(hit.rigidbody, nullptr);
+    EXPECT_NEAR(hit.distance, 7.5f, 0.02f);
+    EXPECT_NEAR(hit.normal.x, -1.0f, 1e-3f);
+    // Passing 0.6 m beside the crate: a ray misses it, a sphere of 0.7 does not.
+    EXPECT_TRUE(Physics::SphereCast({0, 1.1f, 0}, 0.7f, {1, 0, 0}, 6.0f));
+    EXPECT_FALSE(Physics::SphereCast({0, 1.1f, 0}, 0.5f, {1, 0, 0}, 6.0f));
+    EXPECT_FALSE(Physics::SphereCast({0, 0, 0}, 0.5f, {1, 0, 0}, 100, nullptr, ~1u));
+}
+
 TEST_F(Queries, OutOfRangeLayerIsNamedAndTreatedAsLayerZero) {
     const std::size_t from = Log::LineCount();
     BoxCollider* box = BoxAt("Odd", 2.0f, 40);

@@ -11,7 +11,7 @@ using namespace physics_internal;
 bool PhysicsWorld::Passes(const ColliderRecord& c, const QueryFilter& f) {
     if (!c.enabled || (c.layers & f.layerMask) == 0 || c.id == f.ignore) return false;
     if (c.trigger && !f.hitTriggers) return false;
-    if (!f.hitDynamicBodies && c.body && !c.body->kinematic) return false;
+    if (c.body && !(c.body->kinematic ? f.hitKinematicBodies : f.hitDynamicBodies)) return false;
     return true;
 }
 
@@ -124,18 +124,33 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(const Vec3& origin, const Vec3& 
 std::optional<RaycastHit> PhysicsWorld::CapsuleCast(const Vec3& center, float radius, float height,
                                                     const Vec3& direction, float maxDistance,
                                                     const QueryFilter& filter) const {
-    RefreshBounds();
     if (!Finite(center) || !Finite(direction) || !Finite(radius) || !Finite(height) || std::isnan(maxDistance) ||
         radius <= 0.0f) {
         Complain("CapsuleCast: needs finite values and a positive radius");
         return std::nullopt;
     }
+    const btCapsuleShape capsule(radius, std::max(0.0f, height - 2.0f * radius));
+    return Sweep(capsule, center, direction, maxDistance, filter);
+}
+
+std::optional<RaycastHit> PhysicsWorld::SphereCast(const Vec3& origin, float radius, const Vec3& direction,
+                                                   float maxDistance, const QueryFilter& filter) const {
+    if (!Finite(origin) || !Finite(direction) || !Finite(radius) || std::isnan(maxDistance) || radius <= 0.0f) {
+        Complain("SphereCast: needs finite values and a positive radius");
+        return std::nullopt;
+    }
+    const btSphereShape sphere(radius);
+    return Sweep(sphere, origin, direction, maxDistance, filter);
+}
+
+std::optional<RaycastHit> PhysicsWorld::Sweep(const btConvexShape& shape, const Vec3& origin, const Vec3& direction,
+                                              float maxDistance, const QueryFilter& filter) const {
+    RefreshBounds();
     const Vec3 dir = direction.Normalized();
     if (dir.SqrLength() == 0.0f || maxDistance <= 0.0f) return std::nullopt;
     const float length = std::min(maxDistance, kMaxQueryDistance);
-    btCapsuleShape capsule(radius, std::max(0.0f, height - 2.0f * radius));
-    const btTransform from(btQuaternion::getIdentity(), ToBt(center));
-    const btTransform to(btQuaternion::getIdentity(), ToBt(center + dir * length));
+    const btTransform from(btQuaternion::getIdentity(), ToBt(origin));
+    const btTransform to(btQuaternion::getIdentity(), ToBt(origin + dir * length));
 
     struct Callback : btCollisionWorld::ConvexResultCallback {
         QueryFilter filter;
@@ -159,7 +174,7 @@ std::optional<RaycastHit> PhysicsWorld::CapsuleCast(const Vec3& center, float ra
         }
     } callback;
     callback.filter = filter;
-    world_->convexSweepTest(&capsule, from, to, callback);
+    world_->convexSweepTest(&shape, from, to, callback);
     if (!callback.hit) return std::nullopt;
 
     RaycastHit hit;

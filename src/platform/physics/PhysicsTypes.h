@@ -115,6 +115,7 @@ struct QueryFilter {
     std::uint32_t layerMask = kAllLayers;
     bool hitTriggers = true;
     bool hitDynamicBodies = true;
+    bool hitKinematicBodies = true;  // with hitDynamicBodies off too, only static colliders count
     ColliderId ignore;  // e.g. the caster's own collider
 };
 

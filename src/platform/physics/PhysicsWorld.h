@@ -12,6 +12,7 @@
 class btBroadphaseInterface;
 class btCollisionDispatcher;
 class btCollisionObject;
+class btConvexShape;
 class btDefaultCollisionConfiguration;
 class btDiscreteDynamicsWorld;
 class btSequentialImpulseConstraintSolver;
@@ -103,6 +104,10 @@ public:
     // Sweeps an upright capsule (full height) centred at `center`; the nearest hit, if any.
     std::optional<RaycastHit> CapsuleCast(const Vec3& center, float radius, float height, const Vec3& direction,
                                           float maxDistance, const QueryFilter& filter) const;
+    // Sweeps a sphere from `origin`; the nearest hit, if any. The hit's distance is how far the
+    // centre travels before the sphere touches, so a sphere placed there overlaps nothing in its way.
+    std::optional<RaycastHit> SphereCast(const Vec3& origin, float radius, const Vec3& direction, float maxDistance,
+                                         const QueryFilter& filter) const;
 
     std::size_t BodyCount() const { return bodies_.size(); }
     std::size_t ColliderCount() const { return colliders_.size(); }
@@ -143,6 +148,9 @@ private:
     // narrow phase, so filtered-out objects (the caster's own capsule above all) cost nothing.
     static bool MayPass(const btCollisionObject* object, const QueryFilter& filter);
     static ColliderRef RefOf(const ColliderRecord& collider);
+    // Moves `shape` without turning from `origin` along `direction`; inputs are already checked finite.
+    std::optional<RaycastHit> Sweep(const btConvexShape& shape, const Vec3& origin, const Vec3& direction,
+                                    float maxDistance, const QueryFilter& filter) const;
 
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
     std::unique_ptr<btCollisionDispatcher> dispatcher_;

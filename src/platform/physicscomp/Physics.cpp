@@ -25,14 +25,12 @@ std::vector<Collider*> Physics::OverlapSphere(const Vec3& center, float radius, 
     return out;
 }
 
-bool Physics::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, ColliderHit* hit,
-                      std::uint32_t layerMask, bool hitTriggers) {
-    const PhysicsScene* scene = PhysicsSystem::Active();
-    if (!scene) return false;
-    const std::optional<RaycastHit> found =
-        scene->World().Raycast(origin, direction, maxDistance, layerMask, hitTriggers);
+namespace {
+
+// Fills `hit` from a world hit; false when the collider has no component (it just left).
+bool Report(const PhysicsScene& scene, const std::optional<RaycastHit>& found, ColliderHit* hit) {
     if (!found) return false;
-    Collider* collider = scene->ColliderFor(found->collider.collider);
+    Collider* collider = scene.ColliderFor(found->collider.collider);
     if (!collider) return false;
     if (hit) {
         hit->collider = collider;
@@ -42,6 +40,27 @@ bool Physics::Raycast(const Vec3& origin, const Vec3& direction, float maxDistan
         hit->distance = found->distance;
     }
     return true;
+}
+
+}  // namespace
+
+bool Physics::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, ColliderHit* hit,
+                      std::uint32_t layerMask, bool hitTriggers) {
+    const PhysicsScene* scene = PhysicsSystem::Active();
+    if (!scene) return false;
+    return Report(*scene, scene->World().Raycast(origin, direction, maxDistance, layerMask, hitTriggers), hit);
+}
+
+bool Physics::SphereCast(const Vec3& origin, float radius, const Vec3& direction, float maxDistance,
+                         ColliderHit* hit, std::uint32_t layerMask, bool hitTriggers, bool hitBodies) {
+    const PhysicsScene* scene = PhysicsSystem::Active();
+    if (!scene) return false;
+    QueryFilter filter;
+    filter.layerMask = layerMask;
+    filter.hitTriggers = hitTriggers;
+    filter.hitDynamicBodies = hitBodies;
+    filter.hitKinematicBodies = hitBodies;
+    return Report(*scene, scene->World().SphereCast(origin, radius, direction, maxDistance, filter), hit);
 }
 
 Vec3 Physics::Gravity() {

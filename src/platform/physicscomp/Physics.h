@@ -37,6 +37,12 @@ public:
     static bool Raycast(const Vec3& origin, const Vec3& direction,
                         float maxDistance = std::numeric_limits<float>::infinity(), ColliderHit* hit = nullptr,
                         std::uint32_t layerMask = kAllLayers, bool hitTriggers = true);
+    // Sweeps a sphere of `radius` from `origin`: true when it touches something within maxDistance.
+    // `hit->distance` is how far the centre got, so a sphere placed there overlaps nothing in its
+    // way. With `hitBodies` false only static colliders (those on no Rigidbody or controller) count.
+    static bool SphereCast(const Vec3& origin, float radius, const Vec3& direction,
+                           float maxDistance = std::numeric_limits<float>::infinity(), ColliderHit* hit = nullptr,
+                           std::uint32_t layerMask = kAllLayers, bool hitTriggers = true, bool hitBodies = true);
 
     static Vec3 Gravity();
     static void SetGravity(const Vec3& gravity);
