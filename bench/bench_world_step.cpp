@@ -189,7 +189,7 @@ struct EngineCity {
         for (int i = 0; i < kRolling; ++i) rolling[std::size_t(i)]->AddForce(PushAt(i, step));
         if (const int d = DropAt(step); d >= 0) falling[std::size_t(d)]->SetPosition(FallingStart(d));
         physics.PhysicsStep(kStep);
-        navigation.Animate(kStep);
+        navigation.Navigate(kStep);
         for (NavMeshAgent* a : agents) {
             if (!a->hasPath) {
                 a->SetDestination(destinations.Next());

@@ -23,13 +23,6 @@
 #include "platform/view/ViewTypes.h"
 
 namespace ms {
-namespace {
-
-// Assets and templates are shared, read-only data: loaded once per program (again only when a session
-// names another data folder, as tests do).
-std::string gSharedDataDir;
-
-}  // namespace
 
 void GameSession::RegisterAllTypes() {
     RegisterCoreTypes();
@@ -45,10 +38,10 @@ void GameSession::RegisterAllTypes() {
 
 GameSession::GameSession(const SessionConfig& config) : config_(config), engine_(config.seed) {
     RegisterAllTypes();
-    Platform::Install(&services_);
+    engine_.Services().Register(&services_);
     services_.prefs.Open(config_.dataDir);
     services_.analytics.Configure(config_.dataDir);
-    // Systems take part in the frame in the order they are added (see Engine::Frame for the phases).
+    // Each system's place in the frame is its slot (see kFrameSystems), not the order added here.
     physics_ = std::make_unique<PhysicsSystem>();
     animation_ = std::make_unique<AnimationSystem>();
     navigation_ = std::make_unique<NavigationSystem>();
@@ -68,7 +61,7 @@ GameSession::~GameSession() {
                             static_cast<EngineSystem*>(animation_.get()), static_cast<EngineSystem*>(physics_.get())}) {
         if (s) engine_.RemoveSystem(s);
     }
-    Platform::Install(nullptr);
+    engine_.Services().Unregister(&services_);
 }
 
 bool GameSession::OpenWindow(std::string& error) {
@@ -84,24 +77,21 @@ bool GameSession::OpenWindow(std::string& error) {
 }
 
 bool GameSession::Start(const std::string* sceneName, std::string& error) {
+    // Loading fills this session's tables even while another session is the newest.
+    Engine::Running running(engine_);
     std::string settingsError;
     if (!services_.settings.Load(config_.gameData + "/settings.json", &settingsError)) Log::Write(settingsError);
-    if (gSharedDataDir != config_.gameData) {
-        Templates::Clear();
-        Assets::Clear();
-        gSharedDataDir.clear();
-        if (!AssetLibrary::LoadAll(config_.gameData, error)) return false;
-        if (!TemplateLibrary::LoadAll(config_.gameData, error)) return false;
-        gSharedDataDir = config_.gameData;
-    }
+    if (!AssetLibrary::LoadAll(config_.gameData, error)) return false;
+    if (!TemplateLibrary::LoadAll(config_.gameData, error)) return false;
     const bool ok = sceneName ? scenes_->LoadScene(*sceneName) : scenes_->LoadScene(0);
-    if (!ok) error = SceneManager::LastError();
+    if (!ok) error = scenes_->LastLoadError();
     return ok;
 }
 
 bool GameSession::LoadScene(const std::string& name, std::string& error) {
+    Engine::Running running(engine_);
     if (scenes_->LoadScene(name)) return true;
-    error = SceneManager::LastError();
+    error = scenes_->LastLoadError();
     return false;
 }
 

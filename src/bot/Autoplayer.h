@@ -45,6 +45,7 @@ public:
     // Tactics are tried in the order added; the robot's come built in.
     void AddTactics(std::unique_ptr<FormTactics> tactics);
 
+    SystemSlot Slot() const override { return SystemSlot::Player; }
     void Input() override;
     void SceneUnloading(Scene& old) override;
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "SceneTestTypes.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Template.h"
 #include "platform/scene/AssetLibrary.h"
 #include "platform/scene/SceneLoader.h"
@@ -28,6 +29,8 @@ protected:
         Templates::Clear();
         Assets::Clear();
     }
+
+    Engine engine;  // holds the loaded templates and assets
 };
 
 // One object "A" (with a Stats component whose fields are `fields`) and an object "B" without one.

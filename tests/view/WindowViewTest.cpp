@@ -30,17 +30,15 @@ extern "C" const char* __lsan_default_suppressions() {
 namespace ms::viewtest {
 namespace {
 
+// Into the current engine.
 bool LoadGameData() {
-    static const bool loaded = [] {
-        RegisterAll();
-        // The game's templates name game types this program does not register; the test scene uses
-        // none of them, only assets.
-        std::string error;
-        const bool ok = AssetLibrary::LoadAll(MECHSHIFT_TEST_DATA_DIR, error);
-        if (!ok) ADD_FAILURE() << error;
-        return ok;
-    }();
-    return loaded;
+    RegisterAll();
+    // The game's templates name game types this program does not register; the test scene uses
+    // none of them, only assets.
+    std::string error;
+    const bool ok = AssetLibrary::LoadAll(MECHSHIFT_TEST_DATA_DIR, error);
+    if (!ok) ADD_FAILURE() << error;
+    return ok;
 }
 
 TEST(ViewSystemHeadless, OpenWithoutDisplaySaysSoAndFramesStillRun) {
@@ -62,8 +60,9 @@ TEST(ViewSystemHeadless, OpenWithoutDisplaySaysSoAndFramesStillRun) {
 class WindowView : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (!gfx::Window::DisplayAvailable() || !LoadGameData()) return;
+        if (!gfx::Window::DisplayAvailable()) return;
         engine_ = new Engine();
+        if (!LoadGameData()) return;
         view_ = new ViewSystem();
         ViewOptions options;
         options.window.vsync = false;

@@ -6,11 +6,8 @@
 #include "platform/animationcomp/Animator.h"
 
 namespace ms {
-namespace {
-AnimationSystem* gCurrent = nullptr;
-}
 
-AnimationSystem::AnimationSystem() : previous_(gCurrent) { gCurrent = this; }
+AnimationSystem::AnimationSystem() = default;
 
 AnimationSystem::~AnimationSystem() {
     // Animators may outlive the system (a test's scene often does): they must stop pointing at it.
@@ -20,11 +17,11 @@ AnimationSystem::~AnimationSystem() {
             a->systemSlot_ = -1;
         }
     }
-    if (Engine::HasCurrent()) Engine::Current().RemoveSystem(this);
-    if (gCurrent == this) gCurrent = previous_;
 }
 
-AnimationSystem* AnimationSystem::Current() { return gCurrent; }
+AnimationSystem* AnimationSystem::Current() {
+    return Engine::HasCurrent() ? Engine::Current().Services().Find<AnimationSystem>() : nullptr;
+}
 
 void AnimationSystem::Join(Animator& animator) {
     if (animator.system_) return;

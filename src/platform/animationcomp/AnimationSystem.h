@@ -22,9 +22,10 @@ public:
     AnimationSystem(const AnimationSystem&) = delete;
     AnimationSystem& operator=(const AnimationSystem&) = delete;
 
-    // The newest system still alive; null when there is none.
+    // The current engine's; null when it has none.
     static AnimationSystem* Current();
 
+    SystemSlot Slot() const override { return SystemSlot::Animation; }
     void Animate(float deltaTime) override;
 
     std::size_t LiveCount() const { return live_.size() - holes_; }
@@ -43,7 +44,6 @@ private:
     std::size_t holes_ = 0;
     bool animating_ = false;
     std::set<std::string, std::less<>> unhandled_;
-    AnimationSystem* previous_;
 };
 
 }  // namespace ms

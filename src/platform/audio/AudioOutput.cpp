@@ -1,17 +1,18 @@
 #include "platform/audio/AudioOutput.h"
 
 #include "platform/audio/SilentAudioOutput.h"
+#include "platform/core/Engine.h"
 
 namespace ms {
-namespace {
-AudioOutput* gOutput = nullptr;
-}  // namespace
 
 AudioOutput& AudioOutput::Current() {
     static SilentAudioOutput silent;
-    return gOutput ? *gOutput : silent;
+    AudioOutput* output = Engine::HasCurrent() ? Engine::Current().Services().Find<AudioOutput>() : nullptr;
+    return output ? *output : silent;
 }
 
-void AudioOutput::SetCurrent(AudioOutput* output) { gOutput = output; }
+void AudioOutput::SetCurrent(AudioOutput* output) {
+    if (Engine::HasCurrent()) Engine::Current().Services().Register(output);
+}
 
 }  // namespace ms

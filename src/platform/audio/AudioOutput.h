@@ -32,8 +32,9 @@ public:
     virtual void SetMute(Voice voice, bool mute) = 0;
     virtual void SetPaused(Voice voice, bool paused) = 0;
 
-    // The output sources use now; a silent one unless another was installed. An installed output
-    // must stay alive until it is replaced, SetCurrent(nullptr) going back to the silent one.
+    // The output the current engine's sources use; a silent one unless another was installed in it.
+    // An installed output must stay alive until it is replaced, SetCurrent(nullptr) going back to
+    // the silent one.
     static AudioOutput& Current();
     static void SetCurrent(AudioOutput* output);
 };

@@ -1,19 +1,8 @@
 #include "platform/core/Asset.h"
 
-#include <map>
-#include <utility>
+#include "platform/core/Engine.h"
 
 namespace ms {
-namespace {
-
-using AssetMap = std::map<std::pair<int, std::string>, std::unique_ptr<Asset>, std::less<>>;
-
-AssetMap& Table() {
-    static AssetMap table;
-    return table;
-}
-
-}  // namespace
 
 const char* AssetKindName(AssetKind kind) {
     switch (kind) {
@@ -28,18 +17,25 @@ const char* AssetKindName(AssetKind kind) {
     return "asset";
 }
 
-const Asset* Assets::Add(std::unique_ptr<Asset> asset) {
+const Asset* AssetTable::Add(std::unique_ptr<Asset> asset) {
     auto key = std::make_pair(static_cast<int>(asset->Kind()), asset->Name());
-    auto [it, added] = Table().try_emplace(std::move(key), std::move(asset));
+    auto [it, added] = table_.try_emplace(std::move(key), std::move(asset));
     return added ? it->second.get() : nullptr;
 }
 
-const Asset* Assets::Find(AssetKind kind, std::string_view name) {
-    auto& table = Table();
-    auto it = table.find(std::make_pair(static_cast<int>(kind), std::string(name)));
-    return it == table.end() ? nullptr : it->second.get();
+const Asset* AssetTable::Find(AssetKind kind, std::string_view name) const {
+    auto it = table_.find(std::make_pair(static_cast<int>(kind), std::string(name)));
+    return it == table_.end() ? nullptr : it->second.get();
 }
 
-void Assets::Clear() { Table().clear(); }
+const Asset* Assets::Add(std::unique_ptr<Asset> asset) { return Engine::Current().Services().Get<AssetTable>().Add(std::move(asset)); }
+
+const Asset* Assets::Find(AssetKind kind, std::string_view name) {
+    return Engine::HasCurrent() ? Engine::Current().Services().Get<AssetTable>().Find(kind, name) : nullptr;
+}
+
+void Assets::Clear() {
+    if (Engine::HasCurrent()) Engine::Current().Services().Get<AssetTable>().Clear();
+}
 
 }  // namespace ms

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace ms {
 
@@ -11,7 +13,7 @@ enum class AssetKind { Sprite, Sound, Material, AnimatorController, Mesh, Font, 
 const char* AssetKindName(AssetKind kind);
 
 // Shared read-only data named in scene files: sprites, sounds, materials, animator controllers.
-// Assets live as long as the program; components point at them without owning them.
+// Assets live as long as their engine; components point at them without owning them.
 class Asset {
 public:
     Asset(AssetKind kind, std::string name) : kind_(kind), name_(std::move(name)) {}
@@ -24,13 +26,24 @@ private:
     std::string name_;
 };
 
-// The program's assets by kind and name.
-class Assets {
+// One engine's assets by kind and name (the engine owns it; see Engine::Services).
+class AssetTable {
 public:
     // Takes ownership. Returns null (and keeps the first) when that kind already has an asset of that
     // name: components may already point at the first.
+    const Asset* Add(std::unique_ptr<Asset> asset);
+    const Asset* Find(AssetKind kind, std::string_view name) const;
+    void Clear() { table_.clear(); }
+
+private:
+    std::map<std::pair<int, std::string>, std::unique_ptr<Asset>, std::less<>> table_;
+};
+
+// The running engine's assets, as game code and tests reach them.
+class Assets {
+public:
     static const Asset* Add(std::unique_ptr<Asset> asset);
-    static const Asset* Find(AssetKind kind, std::string_view name);
+    static const Asset* Find(AssetKind kind, std::string_view name);  // null also when no engine runs
     static void Clear();
 };
 

@@ -9,7 +9,23 @@
 
 namespace ms {
 namespace {
+// Engines alive, oldest first; the one running a frame or scene switch, if any; and the current one
+// they give, kept in one pointer because every Time and Random call reads it.
+std::vector<Engine*>& Live() {
+    static std::vector<Engine*> live;
+    return live;
+}
+Engine* gRunning = nullptr;
 Engine* gEngine = nullptr;
+
+void Refresh() {
+    Engine* current = gRunning ? gRunning : (Live().empty() ? nullptr : Live().back());
+    if (gEngine != current) gEngine = current;
+}
+}  // namespace
+
+EngineSystem::~EngineSystem() {
+    if (engine_) engine_->RemoveSystem(this);
 }
 
 void ReportCallFailure(const Component* component, std::string_view call, const std::exception& error) {
@@ -27,8 +43,11 @@ void ReportCallFailure(const Component* component, std::string_view call, const 
 
 void RegisterCoreTypes() { RegisterComponent<Transform>(); }
 
-Engine::Engine(std::uint32_t seed) : scheduler_(clock_), random_(seed), previous_(gEngine) {
-    gEngine = this;
+Engine::Engine(std::uint32_t seed) : scheduler_(clock_), random_(seed) {
+    Live().push_back(this);
+    Refresh();
+    services_.Register(&assets_);
+    services_.Register(&templates_);
     RegisterCoreTypes();
     scheduler_.SetRemovalHandler([](Object& o) {
         if (auto* go = dynamic_cast<GameObject*>(&o)) {
@@ -40,13 +59,39 @@ Engine::Engine(std::uint32_t seed) : scheduler_(clock_), random_(seed), previous
 }
 
 Engine::~Engine() {
-    if (scene_) {
-        for (EngineSystem* s : systems_) s->SceneUnloading(*scene_);
-        scheduler_.Clear();
-        scene_.reset();
-        scheduler_.Clear();
+    {
+        Running running(*this);
+        if (scene_) {
+            for (const Added& a : systems_) a.system->SceneUnloading(*scene_);
+            scheduler_.Clear();
+            scene_.reset();
+            scheduler_.Clear();
+        }
+        templates_.Clear();
+        assets_.Clear();
     }
-    gEngine = previous_;
+    // Systems that outlive the engine must not come back to it.
+    for (const Added& a : systems_) {
+        a.system->engine_ = nullptr;
+        if (a.unregister) a.unregister();
+    }
+    systems_.clear();
+    for (auto& list : phaseSystems_) list.clear();
+    services_.Unregister(&templates_);
+    services_.Unregister(&assets_);
+    std::vector<Engine*>& live = Live();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    Refresh();
+}
+
+Engine::Running::Running(Engine& engine) : before_(gRunning) {
+    gRunning = &engine;
+    Refresh();
+}
+
+Engine::Running::~Running() {
+    gRunning = before_;
+    Refresh();
 }
 
 Engine& Engine::Current() { return *gEngine; }
@@ -54,8 +99,9 @@ Engine& Engine::Current() { return *gEngine; }
 bool Engine::HasCurrent() { return gEngine != nullptr; }
 
 Scene& Engine::SetScene(std::unique_ptr<Scene> scene) {
+    Running running(*this);
     if (scene_) {
-        for (EngineSystem* s : systems_) s->SceneUnloading(*scene_);
+        for (const Added& a : systems_) a.system->SceneUnloading(*scene_);
         // The old scene's delayed calls and sequences go with its objects.
         scheduler_.Clear();
         scene_.reset();
@@ -63,7 +109,7 @@ Scene& Engine::SetScene(std::unique_ptr<Scene> scene) {
     }
     scene_ = std::move(scene);
     // Systems see the scene before its objects wake, so that colliders and agents can join its worlds.
-    for (EngineSystem* s : systems_) s->SceneLoaded(*scene_);
+    for (const Added& a : systems_) a.system->SceneLoaded(*scene_);
     if (scene_->building_) scene_->EndBuild();
     return *scene_;
 }
@@ -72,18 +118,39 @@ Scene& Engine::NewScene(std::string name, int buildIndex) {
     return SetScene(std::make_unique<Scene>(std::move(name), buildIndex));
 }
 
-void Engine::AddSystem(EngineSystem* system) { systems_.push_back(system); }
+void Engine::Insert(EngineSystem* system, std::function<void()> unregister) {
+    if (system->engine_ && system->engine_ != this) system->engine_->RemoveSystem(system);
+    RemoveSystem(system);  // adding twice moves it, never runs it twice
+    system->engine_ = this;
+    const auto slot = static_cast<std::size_t>(system->Slot());
+    auto at = std::find_if(systems_.begin(), systems_.end(), [slot](const Added& a) {
+        return static_cast<std::size_t>(a.system->Slot()) > slot;
+    });
+    systems_.insert(at, Added{system, std::move(unregister)});
+    for (std::size_t p = 0; p < phaseSystems_.size(); ++p) {
+        std::vector<EngineSystem*>& list = phaseSystems_[p];
+        list.clear();
+        for (const Added& a : systems_) {
+            if (kFrameSystems[static_cast<std::size_t>(a.system->Slot())].phases & (1u << p)) list.push_back(a.system);
+        }
+    }
+}
 
 std::vector<std::function<void()>> Engine::BackgroundWorkFor(const Scene& scene) {
     std::vector<std::function<void()>> work;
-    for (EngineSystem* s : systems_) {
-        if (std::function<void()> w = s->PrepareInBackground(scene)) work.push_back(std::move(w));
+    for (const Added& a : systems_) {
+        if (std::function<void()> w = a.system->PrepareInBackground(scene)) work.push_back(std::move(w));
     }
     return work;
 }
 
 void Engine::RemoveSystem(EngineSystem* system) {
-    systems_.erase(std::remove(systems_.begin(), systems_.end(), system), systems_.end());
+    auto it = std::find_if(systems_.begin(), systems_.end(), [system](const Added& a) { return a.system == system; });
+    if (it == systems_.end()) return;
+    if (it->unregister) it->unregister();
+    systems_.erase(it);
+    system->engine_ = nullptr;
+    for (auto& list : phaseSystems_) list.erase(std::remove(list.begin(), list.end(), system), list.end());
 }
 
 // The frame order. Everything the engine calls happens in one of these phases, in this order:
@@ -93,14 +160,23 @@ void Engine::RemoveSystem(EngineSystem* system) {
 //  3. per-frame hooks;
 //  4. delayed calls and timed-sequence resumptions that came due;
 //  5. animation (state machines, events, root motion);
-//  6. late hooks;
-//  7. UI;
-//  8. drawing;
-//  9. end-of-frame removals;
-// 10. the frame boundary (a requested scene switch happens here).
+//  6. navigation (agents move by the scaled frame time);
+//  7. late hooks;
+//  8. UI;
+//  9. drawing;
+// 10. end-of-frame removals;
+// 11. the frame boundary (a requested scene switch happens here).
 // Components that went live since the last phase get their before-the-first-frame hook before
-// phases 2 and 3.
+// phases 2 and 3. Which system runs in which of these phases, and in what order, is kFrameSystems
+// (Engine.h):
+//   input       ViewSystem (devices), Autoplayer (virtual presses)
+//   physics     PhysicsSystem
+//   animation   AnimationSystem
+//   navigation  NavigationSystem
+//   UI, drawing ViewSystem
+//   boundary    SceneManager
 void Engine::Frame(double frameSeconds) {
+    Running running(*this);
     if (observer_) observer_->FrameBegan();
     clock_.BeginFrame(frameSeconds);
     if (!scene_) scene_ = std::make_unique<Scene>("Empty");
@@ -109,10 +185,7 @@ void Engine::Frame(double frameSeconds) {
 
     Input::BeginFrame();
     Step(FramePhase::Input);
-    for (EngineSystem* s : systems_) {
-        s->Input();
-        Step(FramePhase::Input, s);
-    }
+    RunPhase(FramePhase::Input, &EngineSystem::Input);
 
     scene.RunStarts();
     Step(FramePhase::Starts);
@@ -121,7 +194,7 @@ void Engine::Frame(double frameSeconds) {
         clock_.SetInFixedStep(true);
         scene.RunFixedUpdate();
         Step(FramePhase::Physics);
-        for (EngineSystem* s : systems_) {
+        for (EngineSystem* s : SystemsIn(FramePhase::Physics)) {
             s->PhysicsStep(GameClock::kFixedStep);
             Step(FramePhase::Physics, s);
         }
@@ -136,31 +209,26 @@ void Engine::Frame(double frameSeconds) {
     scheduler_.RunDue();
     Step(FramePhase::Scheduled);
 
-    for (EngineSystem* s : systems_) {
+    for (EngineSystem* s : SystemsIn(FramePhase::Animation)) {
         s->Animate(clock_.deltaTime());
         Step(FramePhase::Animation, s);
+    }
+    for (EngineSystem* s : SystemsIn(FramePhase::Navigation)) {
+        s->Navigate(clock_.deltaTime());
+        Step(FramePhase::Navigation, s);
     }
 
     scene.RunLateUpdate();
     Step(FramePhase::LateUpdate);
 
-    for (EngineSystem* s : systems_) {
-        s->UpdateUi();
-        Step(FramePhase::Ui, s);
-    }
-    for (EngineSystem* s : systems_) {
-        s->Draw();
-        Step(FramePhase::Draw, s);
-    }
+    RunPhase(FramePhase::Ui, &EngineSystem::UpdateUi);
+    RunPhase(FramePhase::Draw, &EngineSystem::Draw);
 
     scene.FlushRemovals();
     Step(FramePhase::Removals);
     inFrame_ = false;
 
-    for (EngineSystem* s : systems_) {
-        s->EndFrame();
-        Step(FramePhase::EndFrame, s);
-    }
+    RunPhase(FramePhase::EndFrame, &EngineSystem::EndFrame);
 }
 
 GameObject* Instantiate(const GameObject& source, const Vec3& position, const Quat& rotation, Transform* parent) {

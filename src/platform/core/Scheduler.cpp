@@ -3,26 +3,20 @@
 #include <algorithm>
 
 #include "platform/core/Component.h"
+#include "platform/core/Engine.h"
 #include "platform/core/GameClock.h"
 #include "platform/core/Guard.h"
 #include "platform/core/Log.h"
 
 namespace ms {
-namespace {
-Scheduler* gCurrent = nullptr;
-}
 
 Scheduler::Scheduler(const GameClock& clock) : clock_(clock) {
     slots_.resize(1);  // slot 0 means "not started"
-    gCurrent = this;
 }
 
-Scheduler::~Scheduler() {
-    Clear();
-    if (gCurrent == this) gCurrent = nullptr;
-}
+Scheduler::~Scheduler() { Clear(); }
 
-Scheduler& Scheduler::Current() { return *gCurrent; }
+Scheduler& Scheduler::Current() { return Engine::Current().Sched(); }
 
 void Scheduler::Invoke(Component& target, const MethodInfo& method, const Arg& arg, double delaySeconds) {
     queue_.push({clock_.time() + delaySeconds, nextOrder_++, EntryKind::Call, target.Id(), 0, 0, &method, arg});

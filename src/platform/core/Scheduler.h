@@ -30,6 +30,7 @@ public:
     explicit Scheduler(const GameClock& clock);
     ~Scheduler();
 
+    // The current engine's.
     static Scheduler& Current();
 
     void Invoke(Component& target, const MethodInfo& method, const Arg& arg, double delaySeconds);

@@ -1,16 +1,8 @@
 #include "platform/core/Template.h"
 
-#include <map>
+#include "platform/core/Engine.h"
 
 namespace ms {
-namespace {
-
-std::map<std::string, std::unique_ptr<Template>, std::less<>>& Table() {
-    static std::map<std::string, std::unique_ptr<Template>, std::less<>> table;
-    return table;
-}
-
-}  // namespace
 
 Template::Template(std::string name) : name_(std::move(name)) { root_ = CreateObject(name_, nullptr); }
 
@@ -27,17 +19,24 @@ GameObject* Template::CreateObject(std::string name, Transform* parent) {
     return o;
 }
 
-Template* Templates::Add(std::unique_ptr<Template> t) {
-    auto [it, added] = Table().try_emplace(t->name(), std::move(t));
+Template* TemplateTable::Add(std::unique_ptr<Template> t) {
+    auto [it, added] = table_.try_emplace(t->name(), std::move(t));
     return added ? it->second.get() : nullptr;
 }
 
-Template* Templates::Find(std::string_view name) {
-    auto& table = Table();
-    auto it = table.find(name);
-    return it == table.end() ? nullptr : it->second.get();
+Template* TemplateTable::Find(std::string_view name) const {
+    auto it = table_.find(name);
+    return it == table_.end() ? nullptr : it->second.get();
 }
 
-void Templates::Clear() { Table().clear(); }
+Template* Templates::Add(std::unique_ptr<Template> t) { return Engine::Current().Services().Get<TemplateTable>().Add(std::move(t)); }
+
+Template* Templates::Find(std::string_view name) {
+    return Engine::HasCurrent() ? Engine::Current().Services().Get<TemplateTable>().Find(name) : nullptr;
+}
+
+void Templates::Clear() {
+    if (Engine::HasCurrent()) Engine::Current().Services().Get<TemplateTable>().Clear();
+}
 
 }  // namespace ms

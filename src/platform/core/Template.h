@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -33,11 +34,22 @@ public:
     using Ref<GameObject>::Ref;
 };
 
-// The program's templates by name.
+// One engine's templates by name (the engine owns it; see Engine::Services).
+class TemplateTable {
+public:
+    Template* Add(std::unique_ptr<Template> t);  // null when the name is taken
+    Template* Find(std::string_view name) const;
+    void Clear() { table_.clear(); }
+
+private:
+    std::map<std::string, std::unique_ptr<Template>, std::less<>> table_;
+};
+
+// The running engine's templates, as game code and tests reach them.
 class Templates {
 public:
     static Template* Add(std::unique_ptr<Template> t);  // null when the name is taken
-    static Template* Find(std::string_view name);
+    static Template* Find(std::string_view name);       // null also when no engine runs
     static void Clear();
 };
 

@@ -12,11 +12,10 @@
 
 namespace ms {
 namespace {
-NavigationSystem* gCurrent = nullptr;
 constexpr int kMaxAgents = 256;
 }  // namespace
 
-NavigationSystem::NavigationSystem() : previous_(gCurrent) { gCurrent = this; }
+NavigationSystem::NavigationSystem() = default;
 
 NavigationSystem::~NavigationSystem() {
     // Agents may outlive the system (a test's scene often does): they must let go of the crowd.
@@ -26,11 +25,11 @@ NavigationSystem::~NavigationSystem() {
     }
     agents_.clear();
     Drop();
-    if (Engine::HasCurrent()) Engine::Current().RemoveSystem(this);
-    if (gCurrent == this) gCurrent = previous_;
 }
 
-NavigationSystem* NavigationSystem::Current() { return gCurrent; }
+NavigationSystem* NavigationSystem::Current() {
+    return Engine::HasCurrent() ? Engine::Current().Services().Find<NavigationSystem>() : nullptr;
+}
 
 struct NavigationSystem::Made {
     NavBuildResult result;
@@ -127,7 +126,7 @@ void NavigationSystem::Adopt(Made& made, const Scene& scene) {
     crowd_ = std::make_unique<NavCrowd>(*mesh_, kMaxAgents, std::max(2.0f, settings_.agentRadius * 4));
 }
 
-void NavigationSystem::Animate(float deltaTime) {
+void NavigationSystem::Navigate(float deltaTime) {
     if (!crowd_) return;
     for (NavMeshAgent* a : agents_) a->Push();
     if (deltaTime > 0) crowd_->Update(deltaTime);

@@ -25,8 +25,8 @@ class NavMeshAgent;
 // on the loading thread before the switch; a scene set directly (a blocking load, a test) has it
 // made during the switch. The builder itself spreads the tiles over worker threads.
 //
-// Agents move in the animation phase: after the per-frame hooks (where game code sets destinations)
-// and before the late hooks (where cameras follow), each frame the agents' field edits go to the
+// Agents move in the navigation phase: after the per-frame hooks (where game code sets destinations)
+// and animation, before the late hooks (where cameras follow), each frame the agents' field edits go to the
 // crowd, the crowd steps by the scaled frame time, and the agents' objects take its positions and
 // facings. At time scale 0 nothing moves.
 class NavigationSystem final : public EngineSystem {
@@ -36,8 +36,10 @@ public:
     NavigationSystem(const NavigationSystem&) = delete;
     NavigationSystem& operator=(const NavigationSystem&) = delete;
 
-    // The newest system still alive; null when there is none.
+    // The current engine's; null when it has none.
     static NavigationSystem* Current();
+
+    SystemSlot Slot() const override { return SystemSlot::Navigation; }
 
     // Where built meshes are kept between runs (normally under the user data folder); empty: no
     // cache, every load builds.
@@ -49,7 +51,7 @@ public:
     void SceneLoaded(Scene& scene) override;
     std::function<void()> PrepareInBackground(const Scene& scene) override;
     void SceneUnloading(Scene& old) override;
-    void Animate(float deltaTime) override;
+    void Navigate(float deltaTime) override;
 
     // Makes the mesh again from the active scene's current static geometry; live agents are put back
     // on it at their objects' positions.
@@ -90,7 +92,6 @@ private:
     // The background work's result for the scene about to come in.
     std::uint64_t preparedFor_ = 0;  // the scene's serial: a dropped scene's address may be reused
     std::shared_ptr<Made> prepared_;
-    NavigationSystem* previous_;
 };
 
 }  // namespace ms

@@ -7,11 +7,8 @@
 #include "platform/physicscomp/PhysicsScene.h"
 
 namespace ms {
-namespace {
-PhysicsSystem* gCurrent = nullptr;
-}
 
-PhysicsSystem::PhysicsSystem() : previous_(gCurrent) { gCurrent = this; }
+PhysicsSystem::PhysicsSystem() = default;
 
 PhysicsSystem::~PhysicsSystem() {
     // Scenes may outlive the system (a test's engine is often made first): their components must
@@ -19,11 +16,11 @@ PhysicsSystem::~PhysicsSystem() {
     for (auto& s : scenes_) s->Drop();
     scenes_.clear();
     dropped_.clear();
-    if (Engine::HasCurrent()) Engine::Current().RemoveSystem(this);
-    if (gCurrent == this) gCurrent = previous_;
 }
 
-PhysicsSystem* PhysicsSystem::Current() { return gCurrent; }
+PhysicsSystem* PhysicsSystem::Current() {
+    return Engine::HasCurrent() ? Engine::Current().Services().Find<PhysicsSystem>() : nullptr;
+}
 
 PhysicsScene* PhysicsSystem::SceneFor(const Scene* scene) const {
     if (!scene) return nullptr;
@@ -34,8 +31,9 @@ PhysicsScene* PhysicsSystem::SceneFor(const Scene* scene) const {
 }
 
 PhysicsScene* PhysicsSystem::Active() {
-    if (!gCurrent || !Engine::HasCurrent()) return nullptr;
-    return gCurrent->SceneFor(Engine::Current().ActiveScene());
+    if (!Engine::HasCurrent()) return nullptr;
+    const PhysicsSystem* system = Engine::Current().Services().Find<PhysicsSystem>();
+    return system ? system->SceneFor(Engine::Current().ActiveScene()) : nullptr;
 }
 
 void PhysicsSystem::SetGravity(const Vec3& gravity) {

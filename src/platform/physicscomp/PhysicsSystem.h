@@ -23,9 +23,10 @@ public:
     PhysicsSystem(const PhysicsSystem&) = delete;
     PhysicsSystem& operator=(const PhysicsSystem&) = delete;
 
-    // The newest system still alive; null when there is none.
+    // The current engine's; null when it has none.
     static PhysicsSystem* Current();
 
+    SystemSlot Slot() const override { return SystemSlot::Physics; }
     void PhysicsStep(float step) override;
     void SceneLoaded(Scene& scene) override;
     void SceneUnloading(Scene& old) override;
@@ -47,7 +48,6 @@ private:
     std::vector<std::unique_ptr<PhysicsScene>> dropped_;
     bool stepping_ = false;
     Vec3 gravity_{0.0f, -9.81f, 0.0f};
-    PhysicsSystem* previous_;
 };
 
 }  // namespace ms

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/AssetTypes.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Bind.h"
 #include "platform/scene/AnimatorControllerAsset.h"
 #include "platform/scene/BlueprintReader.h"
@@ -165,7 +166,8 @@ bool AssetLibrary::LoadText(std::string_view text, const std::string& file, cons
     json doc;
     if (!DataFile::Parse(text, file, doc, error)) return false;
     const TemplateLookup none{[](std::string_view) { return false; },
-                              [](std::string_view) -> const GameObject* { return nullptr; }};
+                              [](std::string_view) -> const GameObject* { return nullptr; },
+                              &Engine::Current().Services().Get<AssetTable>()};
     BlueprintReader reader(file, false, none);
     std::vector<std::unique_ptr<Asset>> loaded;
     try {

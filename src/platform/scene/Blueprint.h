@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/Asset.h"
 #include "platform/core/Math.h"
 #include "platform/core/TypeInfo.h"
 
@@ -76,10 +77,12 @@ struct SceneBlueprint {
     std::size_t objectCount = 0;  // written objects, template contents not counted
 };
 
-// How a document finds templates: whether a name exists, and its built root (null when missing).
+// How a document finds templates: whether a name exists, and its built root (null when missing);
+// and the assets its fields may name (none when null).
 struct TemplateLookup {
     std::function<bool(std::string_view)> exists;
     std::function<const GameObject*(std::string_view)> root;
+    const AssetTable* assets = nullptr;
 };
 
 }  // namespace ms

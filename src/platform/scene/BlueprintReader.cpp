@@ -430,7 +430,7 @@ void BlueprintReader::ReadValue(const json& j, const TypeDesc& type, ValueBluepr
             }
             if (!j.is_string()) expected(std::string("a ") + AssetKindName(type.assetKind) + " name");
             out.text = j.get<std::string>();
-            out.asset = Assets::Find(type.assetKind, out.text);
+            out.asset = templates_.assets ? templates_.assets->Find(type.assetKind, out.text) : nullptr;
             if (!out.asset) context_.Fail(std::string("missing ") + AssetKindName(type.assetKind) + " \"" + out.text + "\"");
             return;
         case FieldKind::Array: {

@@ -9,9 +9,10 @@ SceneLoadOperation::SceneLoadOperation(std::string sceneName, int buildIndex, st
 
 SceneLoadOperation::~SceneLoadOperation() { Join(); }
 
-void SceneLoadOperation::Start() {
+void SceneLoadOperation::Start(TemplateLookup templates) {
+    templates_ = std::move(templates);
     worker_ = std::thread([this] {
-        blueprint_ = SceneLoader::Prepare(file_, sceneName_, workerError_, &progress_);
+        blueprint_ = SceneLoader::Prepare(file_, sceneName_, workerError_, &progress_, &templates_);
         workerDone_.store(true, std::memory_order_release);
     });
 }

@@ -36,7 +36,8 @@ public:
 private:
     friend class SceneManager;
 
-    void Start();
+    // Prepares on a loading thread, with templates and assets looked up in `templates`.
+    void Start(TemplateLookup templates);
     bool WorkerFinished() const { return workerDone_.load(std::memory_order_acquire); }
     // Main thread, once the worker finished: the checked scene (null on error) and the error.
     std::unique_ptr<SceneBlueprint> TakeBlueprint();
@@ -49,6 +50,7 @@ private:
     std::string sceneName_;
     int buildIndex_;
     std::string file_;
+    TemplateLookup templates_;
     std::thread worker_;
     std::atomic<float> progress_{0.0f};
     std::atomic<bool> workerDone_{false};

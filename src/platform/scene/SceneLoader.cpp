@@ -1,5 +1,6 @@
 #include "platform/scene/SceneLoader.h"
 
+#include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Template.h"
 #include "platform/scene/BlueprintBuilder.h"
@@ -17,27 +18,31 @@ void SetProgress(std::atomic<float>* progress, float value) {
 
 }  // namespace
 
-const TemplateLookup& SceneLoader::LoadedTemplates() {
-    static const TemplateLookup lookup{
-        [](std::string_view name) { return Templates::Find(name) != nullptr; },
-        [](std::string_view name) -> const GameObject* {
-            const Template* t = Templates::Find(name);
-            return t ? &t->root() : nullptr;
-        }};
-    return lookup;
+TemplateLookup SceneLoader::LoadedIn(Engine& engine) {
+    const TemplateTable* templates = &engine.Services().Get<TemplateTable>();
+    return TemplateLookup{[templates](std::string_view name) { return templates->Find(name) != nullptr; },
+                          [templates](std::string_view name) -> const GameObject* {
+                              const Template* t = templates->Find(name);
+                              return t ? &t->root() : nullptr;
+                          },
+                          &engine.Services().Get<AssetTable>()};
 }
 
 std::unique_ptr<SceneBlueprint> SceneLoader::Prepare(const std::string& file, const std::string& sceneName,
-                                                     std::string& error, std::atomic<float>* progress) {
+                                                     std::string& error, std::atomic<float>* progress,
+                                                     const TemplateLookup* templates) {
     SetProgress(progress, 0.0f);
     std::string text;
     if (!DataFile::ReadText(file, text, error)) return nullptr;
-    return PrepareText(text, file, sceneName, error, progress);
+    return PrepareText(text, file, sceneName, error, progress, templates);
 }
 
 std::unique_ptr<SceneBlueprint> SceneLoader::PrepareText(std::string_view text, const std::string& file,
                                                          const std::string& sceneName, std::string& error,
-                                                         std::atomic<float>* progress) {
+                                                         std::atomic<float>* progress,
+                                                         const TemplateLookup* templates) {
+    const TemplateLookup current = templates ? TemplateLookup{} : LoadedIn(Engine::Current());
+    const TemplateLookup& lookup = templates ? *templates : current;
     SetProgress(progress, 0.05f);
     nlohmann::json doc;
     if (!DataFile::Parse(text, file, doc, error)) return nullptr;
@@ -46,11 +51,11 @@ std::unique_ptr<SceneBlueprint> SceneLoader::PrepareText(std::string_view text, 
         auto blueprint = std::make_unique<SceneBlueprint>();
         blueprint->name = sceneName;
         blueprint->file = file;
-        BlueprintReader reader(file, false, LoadedTemplates());
+        BlueprintReader reader(file, false, lookup);
         blueprint->objects = reader.ReadScene(doc, progress, 0.3f, 0.75f);
         blueprint->objectCount = reader.objectCount();
         doc = nullptr;  // the document can be large; free it before checking
-        ReferenceChecker(file, false, LoadedTemplates()).CheckScene(blueprint->objects);
+        ReferenceChecker(file, false, lookup).CheckScene(blueprint->objects);
         SetProgress(progress, 0.9f);
         return blueprint;
     } catch (const DataError& e) {
@@ -59,11 +64,14 @@ std::unique_ptr<SceneBlueprint> SceneLoader::PrepareText(std::string_view text, 
     return nullptr;
 }
 
-std::unique_ptr<Scene> SceneLoader::Build(const SceneBlueprint& blueprint, int buildIndex, std::string& error) {
+std::unique_ptr<Scene> SceneLoader::Build(const SceneBlueprint& blueprint, int buildIndex, std::string& error,
+                                          const TemplateLookup* templates) {
+    const TemplateLookup current = templates ? TemplateLookup{} : LoadedIn(Engine::Current());
+    const TemplateLookup& lookup = templates ? *templates : current;
     auto scene = std::make_unique<Scene>(blueprint.name, buildIndex);
     scene->BeginBuild();
     try {
-        BlueprintBuilder(LoadedTemplates()).BuildScene(blueprint.objects, *scene);
+        BlueprintBuilder(lookup).BuildScene(blueprint.objects, *scene);
         return scene;
     } catch (const DataError& e) {
         // Only reachable when templates changed after checking; nothing of the scene ever woke.

@@ -9,6 +9,7 @@
 
 namespace ms {
 
+class Engine;
 class Scene;
 
 // Loading one scene file in two steps: Prepare reads and checks it into a blueprint (no engine
@@ -18,15 +19,20 @@ class Scene;
 class SceneLoader {
 public:
     // `progress`, when given, rises from 0 to 0.9 while preparing.
+    // `templates` (default: the current engine's) is read on the calling thread; a loading thread
+    // gets one made on the main thread.
     static std::unique_ptr<SceneBlueprint> Prepare(const std::string& file, const std::string& sceneName,
-                                                   std::string& error, std::atomic<float>* progress = nullptr);
+                                                   std::string& error, std::atomic<float>* progress = nullptr,
+                                                   const TemplateLookup* templates = nullptr);
     static std::unique_ptr<SceneBlueprint> PrepareText(std::string_view text, const std::string& file,
                                                        const std::string& sceneName, std::string& error,
-                                                       std::atomic<float>* progress = nullptr);
-    static std::unique_ptr<Scene> Build(const SceneBlueprint& blueprint, int buildIndex, std::string& error);
+                                                       std::atomic<float>* progress = nullptr,
+                                                       const TemplateLookup* templates = nullptr);
+    static std::unique_ptr<Scene> Build(const SceneBlueprint& blueprint, int buildIndex, std::string& error,
+                                        const TemplateLookup* templates = nullptr);
 
-    // Templates as loaded into the program's Templates table.
-    static const TemplateLookup& LoadedTemplates();
+    // The templates and assets loaded into an engine.
+    static TemplateLookup LoadedIn(Engine& engine);
 };
 
 }  // namespace ms

@@ -10,9 +10,6 @@
 namespace ms {
 namespace {
 
-SceneManager* gCurrent = nullptr;
-std::string gLastError;
-
 bool ReadBuildList(const std::string& dataDir, std::vector<std::string>& out, std::string& error) {
     const std::string file = (std::filesystem::path(dataDir) / "build.json").string();
     nlohmann::json doc;
@@ -46,9 +43,8 @@ bool ReadBuildList(const std::string& dataDir, std::vector<std::string>& out, st
 }  // namespace
 
 SceneManager::SceneManager(Engine& engine, std::string dataDir)
-    : engine_(engine), dataDir_(std::move(dataDir)), previous_(gCurrent) {
-    gCurrent = this;
-    engine_.AddSystem(this);
+    : engine_(engine), dataDir_(std::move(dataDir)) {
+    engine_.AddSystem(this);  // also makes it the engine's SceneManager
     if (!ReadBuildList(dataDir_, buildList_, buildListError_)) buildList_.clear();
 }
 
@@ -63,17 +59,22 @@ SceneManager::~SceneManager() {
         preparingOp_->Join();
         if (!preparingOp_->isDone()) preparingOp_->Finish(false, "scene loading stopped: the scene manager closed");
     }
-    gCurrent = previous_;
 }
 
-SceneManager& SceneManager::Current() { return *gCurrent; }
-bool SceneManager::HasCurrent() { return gCurrent != nullptr; }
-std::string SceneManager::LastError() { return gLastError; }
+SceneManager* SceneManager::Find() {
+    return Engine::HasCurrent() ? Engine::Current().Services().Find<SceneManager>() : nullptr;
+}
+SceneManager& SceneManager::Current() { return *Find(); }
+bool SceneManager::HasCurrent() { return Find() != nullptr; }
+std::string SceneManager::LastError() {
+    const SceneManager* manager = Find();
+    return manager ? manager->lastError_ : std::string();
+}
 
 bool SceneManager::Fail(std::string message) {
     // At start the program reports the message itself; later the running game goes on and logs it.
     if (engine_.ActiveScene()) Log::Write(message);
-    gLastError = std::move(message);
+    lastError_ = std::move(message);
     return false;
 }
 
@@ -121,9 +122,10 @@ bool SceneManager::LoadScene(int buildIndex) {
 bool SceneManager::LoadScene(std::string_view name) {
     std::string file, error;
     if (!Locate(name, file)) return false;
-    auto blueprint = SceneLoader::Prepare(file, std::string(name), error);
+    const TemplateLookup templates = SceneLoader::LoadedIn(engine_);
+    auto blueprint = SceneLoader::Prepare(file, std::string(name), error, nullptr, &templates);
     if (!blueprint) return Fail(error);
-    auto scene = SceneLoader::Build(*blueprint, BuildIndexOf(name), error);
+    auto scene = SceneLoader::Build(*blueprint, BuildIndexOf(name), error, &templates);
     if (!scene) return Fail(error);
     CancelBackgroundLoads();
     if (waitingOp_) waitingOp_->Finish(false, "replaced by a newer scene load");
@@ -141,7 +143,7 @@ std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(int buildIndex)
     std::string name;
     if (!NameAt(buildIndex, name)) {
         auto op = std::make_shared<SceneLoadOperation>("", buildIndex, "");
-        op->Finish(false, gLastError);
+        op->Finish(false, lastError_);
         return op;
     }
     return LoadSceneAsync(name);
@@ -151,12 +153,12 @@ std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(std::string_vie
     std::string file;
     auto op = std::make_shared<SceneLoadOperation>(std::string(name), BuildIndexOf(name), "");
     if (!Locate(name, file)) {
-        op->Finish(false, gLastError);
+        op->Finish(false, lastError_);
         return op;
     }
     CancelBackgroundLoads();
     op->file_ = file;
-    op->Start();
+    op->Start(SceneLoader::LoadedIn(engine_));
     background_.push_back(op);
     return op;
 }
@@ -199,10 +201,10 @@ void SceneManager::EndFrame() {
         std::unique_ptr<SceneBlueprint> blueprint = op->TakeBlueprint();
         if (op->cancelled_) continue;
         std::string error = op->error();
-        std::unique_ptr<Scene> scene = blueprint ? SceneLoader::Build(*blueprint, op->buildIndex(), error) : nullptr;
+        std::unique_ptr<Scene> scene = blueprint ? SceneLoader::Build(*blueprint, op->buildIndex(), error, &op->templates_) : nullptr;
         if (!scene) {
             Log::Write(error);
-            gLastError = error;
+            lastError_ = error;
             op->Finish(false, error);
             continue;
         }

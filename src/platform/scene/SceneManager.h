@@ -22,10 +22,12 @@ public:
     SceneManager(const SceneManager&) = delete;
     SceneManager& operator=(const SceneManager&) = delete;
 
+    // The current engine's.
     static SceneManager& Current();
     static bool HasCurrent();
-    // The message of the last load that failed (empty when none failed yet).
+    // The message of the current engine's last load that failed (empty when none failed yet).
     static std::string LastError();
+    const std::string& LastLoadError() const { return lastError_; }
 
     // Reads, checks and builds now. Inside a frame the switch waits for the frame boundary; outside
     // it happens before this returns. A newer load replaces a waiting or background one.
@@ -46,6 +48,7 @@ public:
     // the window) switches at the second boundary after the worker is done, one frame showing it.
     void SetLockstepFrames(int frames) { lockstepFrames_ = frames > 0 ? frames : 0; }
 
+    SystemSlot Slot() const override { return SystemSlot::Scenes; }
     void EndFrame() override;
 
 private:
@@ -53,6 +56,7 @@ private:
     bool Locate(std::string_view name, std::string& file);
     bool NameAt(int buildIndex, std::string& name);
     bool Fail(std::string message);
+    static SceneManager* Find();
     void CancelBackgroundLoads();
     void DropPreparing();
     void Switch(std::unique_ptr<Scene> scene);
@@ -68,7 +72,7 @@ private:
     std::shared_ptr<SceneLoadOperation> preparingOp_;
     std::vector<std::shared_ptr<SceneLoadOperation>> background_;
     int lockstepFrames_ = 0;
-    SceneManager* previous_;
+    std::string lastError_;
 };
 
 }  // namespace ms

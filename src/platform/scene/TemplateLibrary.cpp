@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 
+#include "platform/core/Engine.h"
 #include "platform/core/Template.h"
 #include "platform/scene/Blueprint.h"
 #include "platform/scene/BlueprintBuilder.h"
@@ -95,7 +96,8 @@ bool TemplateLibrary::LoadSources(const std::vector<TemplateSource>& sources, st
             if (auto it = entries.find(name); it != entries.end()) return it->second.built ? &it->second.built->root() : nullptr;
             const Template* t = Templates::Find(name);
             return t ? &t->root() : nullptr;
-        }};
+        },
+        &Engine::Current().Services().Get<AssetTable>()};
     try {
         for (auto& [name, e] : entries) {
             nlohmann::json doc;

@@ -9,8 +9,8 @@
 
 namespace ms {
 
-// The platform services of one running game. The program (or a test) owns one and installs it;
-// game code reaches it through Platform.
+// The platform services of one running game. The program (or a test) owns one and installs it in
+// its engine; game code reaches the current engine's through Platform.
 struct PlatformServices {
     PrefsStore prefs;
     Analytics analytics;
@@ -22,7 +22,7 @@ struct PlatformServices {
 
 class Platform {
 public:
-    // Installs `services` (null uninstalls). The previous one comes back when the installer ends.
+    // Registers `services` with the current engine (null takes them away again).
     static void Install(PlatformServices* services);
     static bool Installed();
     static PlatformServices& Get();

@@ -62,6 +62,7 @@ public:
     // drawn yet or the file cannot be written.
     bool SaveScreenshot(const std::string& path, std::string& error);
 
+    SystemSlot Slot() const override { return SystemSlot::View; }
     void Input() override;
     void UpdateUi() override;
     void Draw() override;
