@@ -94,9 +94,17 @@ bool GameSession::Start(const std::string* sceneName, std::string& error) {
         if (!TemplateLibrary::LoadAll(config_.gameData, error)) return false;
         gSharedDataDir = config_.gameData;
     }
+    if (SkipsTheFrontEnd(sceneName)) services_.analytics.Initialize();
     const bool ok = sceneName ? scenes_->LoadScene(*sceneName) : scenes_->LoadScene(0);
     if (!ok) error = SceneManager::LastError();
     return ok;
+}
+
+bool GameSession::SkipsTheFrontEnd(const std::string* sceneName) const {
+    const std::string first = scenes_->SceneNameAt(0);
+    if (sceneName && *sceneName != first) return true;
+    // A build list that begins with the level itself has no front end in it.
+    return first == kGameplayScene;
 }
 
 bool GameSession::LoadScene(const std::string& name, std::string& error) {
