@@ -9,8 +9,10 @@
 #include "app/GameSession.h"
 #include "app/RunReport.h"
 #include "app/ScenarioRunner.h"
+#include "app/TempDataDir.h"
 #include "bot/Autoplayer.h"
 #include "platform/core/Log.h"
+#include "platform/render/Window.h"
 #include "platform/scenario/ValuePath.h"
 #include "platform/services/DataPaths.h"
 #include "platform/view/ViewSystem.h"
@@ -67,15 +69,21 @@ private:
 
 }  // namespace
 
+App::App(const Options& options) : options_(options) {}
+
+// The sessions are gone by now, so nothing holds a file in the throwaway folder.
+App::~App() = default;
+
 int App::Run() {
     Log::SetStderr(!options_.quiet);
     if (options_.logFile && !Log::OpenFile(*options_.logFile)) {
         std::fprintf(stderr, "mechshift: cannot open log file '%s'\n", options_.logFile->c_str());
         return 2;
     }
-    const std::string gameData = DataPaths::GameData();
+    std::string dataError;
+    const std::string gameData = DataPaths::GameData(&dataError);
     if (gameData.empty()) {
-        std::fprintf(stderr, "mechshift: cannot find the game data (a folder with build.json); set MECHSHIFT_DATA\n");
+        std::fprintf(stderr, "mechshift: %s\n", dataError.c_str());
         return 2;
     }
     if (!options_.scenarios.empty()) return RunScenarios(gameData);
@@ -88,11 +96,24 @@ int App::RunScenarios(const std::string& gameData) {
     return runner.RunFiles(options_.scenarios, std::cout);
 }
 
-std::unique_ptr<GameSession> App::MakeSession(const std::string& gameData, std::uint32_t seed, bool headless) {
+std::unique_ptr<GameSession> App::MakeSession(const std::string& gameData, std::uint32_t seed, bool headless,
+                                              bool throwaway) {
     SessionConfig config;
     config.seed = seed;
     if (headless) config.lockstepLoadFrames = kHeadlessLoadFrames;
-    config.dataDir = options_.dataDir.value_or(PrefsStore::DefaultDataDir());
+    if (options_.dataDir) {
+        config.dataDir = *options_.dataDir;
+    } else if (throwaway) {
+        // The autoplayer's wins and the story it clicks away are not the player's progress.
+        if (!throwawayDir_) throwawayDir_ = std::make_unique<TempDataDir>();
+        if (throwawayDir_->path().empty()) {
+            std::fprintf(stderr, "mechshift: cannot make a temporary data folder: %s\n", throwawayDir_->error().c_str());
+            return nullptr;
+        }
+        config.dataDir = throwawayDir_->path();
+    } else {
+        config.dataDir = PrefsStore::DefaultDataDir();
+    }
     config.gameData = gameData;
     return std::make_unique<GameSession>(config);
 }
@@ -100,7 +121,7 @@ std::unique_ptr<GameSession> App::MakeSession(const std::string& gameData, std::
 bool App::StartSession(GameSession& session, bool fallback) {
     const bool level = options_.level || fallback;
     if (level) session.services().prefs.WriteInt("CurrentLevel", options_.level.value_or(1) - 1);
-    const std::string levelScene = "GamePlay";
+    const std::string levelScene = GameSession::kGameplayScene;
     const std::string* scene = level ? &levelScene : (options_.scene ? &*options_.scene : nullptr);
     std::string error;
     if (session.Start(scene, error)) return true;
@@ -138,9 +159,15 @@ void App::Finish(GameSession& session, long long frames, double wallSeconds, boo
 }
 
 int App::RunWindowed(const std::string& gameData) {
+    // Asked before any session, so that a start without a display never opens the player's store.
+    if (!gfx::Window::DisplayAvailable()) {
+        std::fprintf(stderr, "mechshift: no display (DISPLAY/WAYLAND_DISPLAY unset or unreachable); playing level 1 headless instead\n");
+        return RunHeadless(gameData, true);
+    }
     // Windowed runs draw a fresh game each time unless a seed is given.
     const auto clockSeed = static_cast<std::uint32_t>(std::chrono::system_clock::now().time_since_epoch().count());
-    auto session = MakeSession(gameData, options_.seed.value_or(clockSeed), false);
+    auto session = MakeSession(gameData, options_.seed.value_or(clockSeed), false, options_.bot);
+    if (!session) return 2;
     std::string error;
     if (!session->OpenWindow(error)) {
         std::fprintf(stderr, "mechshift: no display (%s); playing level 1 headless instead\n", error.c_str());
@@ -169,8 +196,8 @@ int App::RunWindowed(const std::string& gameData) {
 }
 
 int App::RunHeadless(const std::string& gameData, bool fallback) {
-    auto session = MakeSession(gameData, options_.seed.value_or(1), true);
-    if (!StartSession(*session, fallback)) return 2;
+    auto session = MakeSession(gameData, options_.seed.value_or(1), true, options_.bot || fallback);
+    if (!session || !StartSession(*session, fallback)) return 2;
     // The demo is the autoplayer on level 1; it ends after the level's result, or at the cap.
     RunAids aids(*session, options_.bot || fallback, options_.profile, options_.level.has_value() || fallback);
     // The run ends after `seconds` of frame time (frames x step), whatever the time scale.

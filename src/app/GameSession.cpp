@@ -83,9 +83,17 @@ bool GameSession::Start(const std::string* sceneName, std::string& error) {
     if (!services_.settings.Load(config_.gameData + "/settings.json", &settingsError)) Log::Write(settingsError);
     if (!AssetLibrary::LoadAll(config_.gameData, error)) return false;
     if (!TemplateLibrary::LoadAll(config_.gameData, error)) return false;
+    if (SkipsTheFrontEnd(sceneName)) services_.analytics.Initialize();
     const bool ok = sceneName ? scenes_->LoadScene(*sceneName) : scenes_->LoadScene(0);
     if (!ok) error = scenes_->LastLoadError();
     return ok;
+}
+
+bool GameSession::SkipsTheFrontEnd(const std::string* sceneName) const {
+    const std::string first = scenes_->SceneNameAt(0);
+    if (sceneName && *sceneName != first) return true;
+    // A build list that begins with the level itself has no front end in it.
+    return first == kGameplayScene;
 }
 
 bool GameSession::LoadScene(const std::string& name, std::string& error) {

@@ -44,6 +44,9 @@ public:
 
     // Loads the game's shared data (assets, templates) and the first scene: by name, or build index 0.
     // False with `error` (one line naming the file and place) when the data cannot be loaded.
+    // The front end initialises the analytics service; a run that skips it (it starts in another
+    // scene than the build list's first, or the list begins with the level) gets it initialised
+    // here, once, before the first scene loads.
     bool Start(const std::string* sceneName, std::string& error);
     bool LoadScene(const std::string& name, std::string& error);
 
@@ -61,7 +64,11 @@ public:
     // Every component type the game's data may name.
     static void RegisterAllTypes();
 
+    static constexpr const char* kGameplayScene = "GamePlay";
+
 private:
+    bool SkipsTheFrontEnd(const std::string* sceneName) const;
+
     SessionConfig config_;
     PlatformServices services_;
     Engine engine_;

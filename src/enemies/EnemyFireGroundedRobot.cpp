@@ -32,6 +32,7 @@ void EnemyFireGroundedRobot::ReduceEnemyHealth(float damage) {
     enemyHealth -= damage;
     healthSlider->SetValue(enemyHealth);
     if (enemyHealth > 0.0f) return;
+    EnemyKill::ShareDeath(*this);
 
     UIManager::instance->AddToReward(destroyPoints, EnemyKill::SpawnIndexOf(*this));
     dead = true;

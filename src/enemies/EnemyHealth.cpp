@@ -25,6 +25,7 @@ void EnemyHealth::ReduceEnemyHealth(float damage) {
     enemyHealth -= damage;
     healthSlider->SetValue(enemyHealth);
     if (enemyHealth > 0.0f) return;
+    EnemyKill::ShareDeath(*this);
 
     const Transform& at = BlastLocation->transform();
     Destroy(Instantiate(*blast, at.position(), at.rotation()), 1.0f);

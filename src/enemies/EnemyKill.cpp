@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "enemies/EnemyFireGroundedRobot.h"
+#include "enemies/EnemyHealth.h"
 #include "level/SpawnLocation.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -16,6 +18,14 @@ void ReportMissing(const Component& health, const char* what) {
 }
 
 }  // namespace
+
+void EnemyKill::ShareDeath(const Component& killer) {
+    for (const auto& c : killer.gameObject().Components()) {
+        if (c.get() == &killer) continue;
+        if (c->Type().IsA(EnemyHealth::StaticType())) static_cast<EnemyHealth&>(*c).dead = true;
+        if (c->Type().IsA(EnemyFireGroundedRobot::StaticType())) static_cast<EnemyFireGroundedRobot&>(*c).dead = true;
+    }
+}
 
 int EnemyKill::SpawnIndexOf(const Component& health) {
     const SpawnLocation* location = health.GetComponent<SpawnLocation>();

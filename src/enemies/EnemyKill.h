@@ -8,6 +8,9 @@ namespace ms {
 // lacks is skipped with a log line, so the kill still completes (points once, removal later).
 class EnemyKill {
 public:
+    // An enemy dies once: the other health components on its object (a gunner carries the knock-down
+    // health and the one the weapons look for) count it as dead from this kill on.
+    static void ShareDeath(const Component& killer);
     // The index of the spawn point the enemy came from; 0 without a SpawnLocation.
     static int SpawnIndexOf(const Component& health);
     // Takes the enemy's minimap icon off the map at once.

@@ -1,5 +1,7 @@
 #include "level/Timer.h"
 
+#include <cmath>
+
 #include "platform/core/Bind.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/Slider.h"
@@ -14,17 +16,39 @@ void Timer::Bind(TypeBuilder<Timer>& t) {
      .Method("StartTimer", &Timer::StartTimer);
 }
 
+namespace {
+
+// Sums of frame steps carry rounding noise far below this; a remainder within it is exactly zero,
+// as the clock's own waits treat an end they meet.
+constexpr double kZeroTolerance = 1e-6;
+
+}  // namespace
+
+float Timer::Shown() const {
+    return std::abs(exactLeft_) <= kZeroTolerance ? 0.0f : static_cast<float>(exactLeft_);
+}
+
+void Timer::OnEnable() { countedTo_ = Time::time(); }
+
 void Timer::StartTimer(float from) {
     stop = false;
     timeLeft = from;
+    exactLeft_ = from;
     timeSlider->SetMaxValue(from);
 }
 
 void Timer::Update() {
+    // The frame's step in double, from the game clock (the float step is rounded).
+    const double now = Time::time();
+    const double step = now - countedTo_;
+    countedTo_ = now;
     if (stop) return;
-    timeLeft -= Time::deltaTime();
+    // A value written from outside (a test, a scenario) counts on from there.
+    if (timeLeft != Shown()) exactLeft_ = timeLeft;
+    exactLeft_ -= step;
+    timeLeft = Shown();
     // Exactly zero is still in time; the next frame takes it below.
-    if (timeLeft < 0.0f) {
+    if (exactLeft_ < -kZeroTolerance) {
         stop = true;
         UIManager::instance->GameOverUI(false);
     }

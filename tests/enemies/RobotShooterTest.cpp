@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "RobotShooterFixture.h"
+#include "enemies/MuscleCarHealthFunctionality.h"
 #include "platform/core/TypeInfo.h"
 
 namespace ms::enemytest {
@@ -356,6 +357,41 @@ TEST(RobotShooter, ADeadRobotNeverShootsAgain) {
     EXPECT_FLOAT_EQ(r.Float("Move"), 1.0f);
     w.run.RunFor(0.5);
     EXPECT_LT(FlatDistance(r.position(), at), kEps);
+}
+
+// The gunner's template carries two health components: the knock-down health and the one the
+// player's weapons look for. Whichever kills first, the robot pays its points and is replaced once.
+TEST(RobotShooter, DiesOnceWhicheverHealthComponentKillsIt) {
+    for (const bool weaponFirst : {false, true}) {
+        SCOPED_TRACE(weaponFirst ? "weapon, then knock-down" : "knock-down, then weapon");
+        ShooterWorld w;
+        Robot r = Attacker(w, 60.0f);
+        auto* weaponHealth = r.object->AddComponent<MuscleCarHealthFunctionality>();
+        weaponHealth->enemyHealth = 60.0f;
+        weaponHealth->destroyPoints = 40;
+        weaponHealth->mainCanvas = r.health->mainCanvas;
+        weaponHealth->healthSlider = r.health->healthSlider;
+        weaponHealth->blast = &w.run.blastTemplate.root();
+        weaponHealth->BlastLocation = r.object;
+        auto weapon = [&] { weaponHealth->ReduceEnemyHealth(100.0f); };
+        auto knockDown = [&] { r.shooter->DisableThings(); };
+
+        if (weaponFirst) {
+            weapon();
+            knockDown();
+        } else {
+            knockDown();
+            weapon();
+        }
+        EXPECT_TRUE(r.health->dead);
+        EXPECT_TRUE(weaponHealth->dead);
+        EXPECT_EQ(w.run.ui->currentPoints, 40);
+        EXPECT_EQ(w.run.ui->killCount, 1);
+        // The knock-down death plays only when it was the knock-down that killed.
+        EXPECT_EQ(r.animator->TriggerCount("Dead"), weaponFirst ? 0 : 1);
+        w.run.RunFor(13.0);
+        EXPECT_EQ(w.run.Live("Enemy").size(), 1u);
+    }
 }
 
 }  // namespace

@@ -37,6 +37,28 @@ TEST(LevelTimer, ExactlyZeroIsInTimeBelowZeroLosesOnce) {
     EXPECT_EQ(run.Events("Level 0 lost"), 1u);
 }
 
+// At 60 frames a second a limit of N/60 s is lost on frame N + 1 after the level start: frame N
+// leaves exactly nothing, however the steps round on the way.
+TEST(LevelTimer, AFullLevelAtSixtyFramesASecondIsLostOnTheFrameAfterItsLimit) {
+    for (const float limit : {60.0f, 180.0f}) {
+        SCOPED_TRACE(limit);
+        RunSetup setup;
+        setup.wave = 0;
+        setup.levels = {LevelSpec{limit, 100000, {}}};
+        LevelRun run(setup);
+        ASSERT_TRUE(run.RunToLevelStart());
+        const int n = static_cast<int>(limit) * 60;
+        run.Frames(n);
+        EXPECT_FALSE(run.timer->stop);
+        EXPECT_FALSE(run.ui->LoseDialouge->activeSelf());
+        EXPECT_EQ(run.timer->timeLeft, 0.0f);
+        run.Frames(1);
+        EXPECT_TRUE(run.timer->stop);
+        EXPECT_TRUE(run.ui->LoseDialouge->activeSelf());
+        EXPECT_LT(run.timer->timeLeft, 0.0f);
+    }
+}
+
 TEST(LevelTimer, PauseAndTheWinScreenHoldIt) {
     for (const bool byWin : {false, true}) {
         SCOPED_TRACE(byWin ? "win screen" : "pause");

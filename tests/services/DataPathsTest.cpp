@@ -44,20 +44,46 @@ TEST(DataPaths, FirstFolderWithBuildJsonWinsAndComesBackAbsolute) {
     EXPECT_EQ(DataPaths::FirstWithMarker({}), "");
 }
 
-TEST(DataPaths, EnvironmentComesFirstThenProgramThenBuiltInFolders) {
-    TempDir data;
-    const ScopedEnv env("MECHSHIFT_DATA", data.Path());
+TEST(DataPaths, CandidatesAreTheProgramsFolderThenTheBuiltInOnes) {
     const std::vector<std::string> candidates = DataPaths::Candidates();
-    ASSERT_EQ(candidates.size(), 4u);
-    EXPECT_EQ(candidates[0], data.Path());
-    EXPECT_EQ(candidates[1], DataPaths::BesideProgram(fs::read_symlink("/proc/self/exe").string()));
-    EXPECT_EQ(candidates[2], MECHSHIFT_INSTALL_DATA_DIR);
-    EXPECT_EQ(candidates[3], MECHSHIFT_SOURCE_DATA_DIR);
+    ASSERT_EQ(candidates.size(), 3u);
+    EXPECT_EQ(candidates[0], DataPaths::BesideProgram(fs::read_symlink("/proc/self/exe").string()));
+    EXPECT_EQ(candidates[1], MECHSHIFT_INSTALL_DATA_DIR);
+    EXPECT_EQ(candidates[2], MECHSHIFT_SOURCE_DATA_DIR);
+}
 
-    // Not used while it lacks build.json; used once it has one.
-    EXPECT_NE(DataPaths::GameData(), data.Path());
-    test::WriteFile(data / "build.json", "{\"scenes\": []}");
-    EXPECT_EQ(DataPaths::GameData(), data.Path());
+// The variable is an override: the folder it names is used or refused, never passed over for the
+// stock data.
+TEST(DataPaths, TheEnvironmentFolderIsTakenOrRefusedByName) {
+    TempDir root;
+    fs::create_directory(root / "empty");
+    fs::create_directory(root / "game");
+    test::WriteFile(root / "game/build.json", "{\"scenes\": []}");
+    test::WriteFile(root / "file", "");
+    struct Case {
+        const char* folder;
+        const char* error;  // empty: the folder is taken
+    };
+    const Case cases[] = {
+        {"missing", "does not exist"},
+        {"file", "does not exist or is not a folder"},
+        {"empty", "holds no game data"},
+        {"game", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const std::string folder = root / c.folder;
+        const ScopedEnv env("MECHSHIFT_DATA", folder);
+        std::string error;
+        const std::string found = DataPaths::GameData(&error);
+        if (c.error[0] == '\0') {
+            EXPECT_EQ(found, folder);
+            continue;
+        }
+        EXPECT_EQ(found, "");
+        EXPECT_NE(error.find("'" + folder + "'"), std::string::npos) << error;
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
 }
 
 TEST(DataPaths, BuildTreeRunFindsTheSourceDataFromAnyWorkingDir) {

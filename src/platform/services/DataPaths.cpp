@@ -8,11 +8,27 @@ namespace ms {
 
 namespace fs = std::filesystem;
 
-std::string DataPaths::GameData() { return FirstWithMarker(Candidates()); }
+std::string DataPaths::GameData(std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return std::string();
+    };
+    if (const char* env = std::getenv(kOverrideVariable); env && env[0] != '\0') {
+        const std::string folder = env;
+        std::error_code ec;
+        const std::string named = std::string(kOverrideVariable) + " folder '" + folder + "'";
+        if (!fs::is_directory(folder, ec)) return fail(named + " does not exist or is not a folder");
+        const std::string found = FirstWithMarker({folder});
+        if (found.empty()) return fail(named + " holds no game data (expected " + kMarkerFile + " in it)");
+        return found;
+    }
+    const std::string found = FirstWithMarker(Candidates());
+    if (found.empty()) return fail(std::string("cannot find the game data (a folder with ") + kMarkerFile + "); set " + kOverrideVariable);
+    return found;
+}
 
 std::vector<std::string> DataPaths::Candidates() {
     std::vector<std::string> out;
-    if (const char* env = std::getenv("MECHSHIFT_DATA"); env && env[0] != '\0') out.emplace_back(env);
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) out.push_back(BesideProgram(exe.string()));
