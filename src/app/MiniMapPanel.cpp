@@ -17,12 +17,6 @@ namespace {
 constexpr Color kPanelBack{0.05f, 0.08f, 0.1f, 0.55f};
 constexpr Color kRim{0.85f, 0.9f, 0.95f, 0.8f};
 
-// The district's picture of the map drawn last, made again when a map of another scene shows.
-struct PanelState {
-    ObjectId map;
-    MiniMapBackdrop backdrop;
-};
-
 HudQuad Disc(const UiRect& r, const Color& c, const Component& panel) {
     HudQuad q;
     q.rect = r;
@@ -32,9 +26,10 @@ HudQuad Disc(const UiRect& r, const Color& c, const Component& panel) {
     return q;
 }
 
-void DrawMiniMap(PanelState& state, const Component& panel, const UiRect& rect, float scale,
-                 std::vector<HudQuad>& out) {
-    const auto& map = static_cast<const MiniMap&>(panel);
+}  // namespace
+
+void MiniMapPanel::Draw(const MiniMap& map, const UiRect& rect, float scale, std::vector<HudQuad>& out) {
+    const Component& panel = map;
     // A round map in the middle of the panel, inside a thin rim: `range` reaches from its centre
     // to the rim.
     const float cx = rect.x + rect.w * 0.5f, cy = rect.y + rect.h * 0.5f;
@@ -44,29 +39,30 @@ void DrawMiniMap(PanelState& state, const Component& panel, const UiRect& rect, 
     const UiRect disc{cx - half, cy - half, 2 * half, 2 * half};
     out.push_back(Disc(disc, kPanelBack, panel));
 
-    if (state.map != map.Id()) {
+    // The picture of the map drawn last is made again when a map of another scene shows.
+    if (map_ != map.Id()) {
         const Scene* scene = map.gameObject().scene();
-        state.backdrop = scene ? MiniMapBackdrop::FromScene(*scene) : MiniMapBackdrop();
-        state.map = map.Id();
+        backdrop_ = scene ? MiniMapBackdrop::FromScene(*scene) : MiniMapBackdrop();
+        map_ = map.Id();
     }
 
     // Heading up: the map turns with its target, so the target's forward is always up.
     const float yaw = map.TargetYaw() * kDeg2Rad;
     const float c = std::cos(yaw), s = std::sin(yaw);
     const float range = std::max(map.range, 1.0f);
-    if (!state.backdrop.Empty()) {
+    if (!backdrop_.Empty()) {
         HudQuad q = Disc(disc, {1, 1, 1, 1}, panel);
         q.kind = HudQuad::Kind::Picture;
-        q.picture = &state.backdrop.Image();
-        q.pictureSerial = state.backdrop.Serial();
+        q.picture = &backdrop_.Image();
+        q.pictureSerial = backdrop_.Serial();
         // The ground under each corner of the disc's square, clockwise from the top left.
         const Vec3 centre = map.Centre();
         static constexpr float kRight[4] = {-1, 1, 1, -1};
         static constexpr float kAhead[4] = {1, 1, -1, -1};
         for (int i = 0; i < 4; ++i) {
             const float right = kRight[i] * range, ahead = kAhead[i] * range;
-            q.uv.u[i] = state.backdrop.U(centre.x + right * c + ahead * s);
-            q.uv.v[i] = state.backdrop.V(centre.z - right * s + ahead * c);
+            q.uv.u[i] = backdrop_.U(centre.x + right * c + ahead * s);
+            q.uv.v[i] = backdrop_.V(centre.z - right * s + ahead * c);
         }
         out.push_back(q);
     }
@@ -76,7 +72,7 @@ void DrawMiniMap(PanelState& state, const Component& panel, const UiRect& rect, 
         if (!blip.inRange) continue;
         const float right = blip.offset.x * c - blip.offset.z * s;
         const float ahead = blip.offset.x * s + blip.offset.z * c;
-        const float size = std::max(3.0f, 6.0f * blip.size * scale);
+        const float size = std::max(4.0f, 8.0f * blip.size * scale);
         HudQuad dot;
         dot.kind = blip.sprite ? HudQuad::Kind::Sprite : HudQuad::Kind::Rect;
         dot.sprite = blip.sprite;
@@ -87,13 +83,11 @@ void DrawMiniMap(PanelState& state, const Component& panel, const UiRect& rect, 
     }
 }
 
-}  // namespace
-
 void InstallMiniMapPanel() {
-    auto state = std::make_shared<PanelState>();
+    auto drawer = std::make_shared<MiniMapPanel>();
     HudLayout::SetPanelDrawer(MiniMap::StaticType(),
-                              [state](const Component& panel, const UiRect& rect, float scale, std::vector<HudQuad>& out) {
-                                  DrawMiniMap(*state, panel, rect, scale, out);
+                              [drawer](const Component& panel, const UiRect& rect, float scale, std::vector<HudQuad>& out) {
+                                  drawer->Draw(static_cast<const MiniMap&>(panel), rect, scale, out);
                               });
 }
 
