@@ -62,7 +62,7 @@ public:
     void DrawSprite(const Rect& rect, SpriteId sprite, const Color& tint = {1, 1, 1, 1},
                     FillMode fill = FillMode::None, float amount = 1.0f);
     // The sprite's whole texture mapped by `uv` (0..1 over the texture, v downward); the texture
-    // does not repeat, so what lies outside it shows its border texels.
+    // does not repeat, so what lies outside it shows its border texels. `fill` is None or Ellipse.
     void DrawSpriteUv(const Rect& rect, SpriteId sprite, const UvCorners& uv, const Color& tint = {1, 1, 1, 1},
                       FillMode fill = FillMode::None);
     void DrawText(std::string_view text, const Rect& box, float size, const Color& color,
