@@ -1,6 +1,7 @@
 // Frame time of a gameplay-like scene through the whole windowed path (scene components collected,
 // HUD laid out from UI components, drawn) at 1280x720, vsync off. Needs a display (run under
-// xvfb-run for software rendering); without one it reports a skip and exits cleanly.
+// xvfb-run for software rendering); without one it reports a skip and runs only the minimap's draw,
+// which needs none: the quads of one minimap panel per frame, and the heap allocations they take.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "AllocationCount.h"
+#include "app/GameSession.h"
+#include "app/MiniMapPanel.h"
 #include "platform/audio/AudioTypes.h"
 #include "platform/core/AssetTypes.h"
 #include "platform/core/Bind.h"
@@ -24,6 +28,9 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiTypes.h"
+#include "platform/physicscomp/BoxCollider.h"
+#include "platform/standins/MiniMap.h"
+#include "platform/standins/MiniMapIcon.h"
 #include "platform/view/Camera.h"
 #include "platform/view/Joystick.h"
 #include "platform/view/Light.h"
@@ -206,6 +213,66 @@ void BM_GameplayFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_GameplayFrame)->UseManualTime()->Iterations(600)->Unit(benchmark::kMillisecond);
 
+// The minimap of a 300 x 300 district of 400 static boxes with 30 enemy icons about, its target
+// turning every frame. The first draw bakes the district; the figure is for the draws after it.
+void BM_MiniMapDraw(benchmark::State& state) {
+    GameSession::RegisterAllTypes();
+    Engine engine;
+    Scene& scene = engine.NewScene("MapDistrict");
+    const auto box = [&](const std::string& name, const Vec3& at, const Vec3& size) {
+        GameObject* o = scene.CreateObject(name);
+        o->transform().SetPosition(at);
+        o->AddComponent<BoxCollider>()->size = size;
+    };
+    box("Ground", {0, -0.5f, 0}, {300, 1, 300});
+    for (int i = 0; i < 400; ++i) {
+        const float h = 6 + static_cast<float>((i * 37) % 23);
+        box("Building" + std::to_string(i),
+            {static_cast<float>(i % 20) * 14 - 133, h * 0.5f, static_cast<float>(i / 20) * 14 - 133}, {9, h, 9});
+    }
+    Sprite dot("dot");
+    dot.shape = "circle";
+    std::vector<Transform*> enemies;
+    for (int i = 0; i < 30; ++i) {
+        GameObject* e = scene.CreateObject("Enemy" + std::to_string(i));
+        e->transform().SetPosition({static_cast<float>(i % 6) * 20 - 50, 0, static_cast<float>(i / 6) * 20 - 40});
+        auto* icon = e->AddComponent<MiniMapIcon>();
+        icon->sprite = AssetRef<Sprite>(&dot);
+        enemies.push_back(&e->transform());
+    }
+    GameObject* player = scene.CreateObject("Player");
+    player->AddComponent<MiniMapIcon>();
+    auto* map = scene.CreateObject("MiniMap")->AddComponent<MiniMap>();
+    map->target = &player->transform();
+    map->range = 70;
+
+    MiniMapPanel panel;
+    std::vector<HudQuad> quads;
+    quads.reserve(64);
+    const UiRect rect{1060, 104, 200, 200};
+    const auto bakeStart = std::chrono::steady_clock::now();
+    panel.Draw(*map, rect, 1.0f, quads);
+    const double bakeMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - bakeStart).count();
+
+    float yaw = 0;
+    const long allocationsBefore = ms::bench::AllocationCount();
+    for (auto _ : state) {
+        yaw += 1.0f;
+        player->transform().SetEulerAngles({0, yaw, 0});
+        player->transform().SetPosition({std::sin(yaw * 0.01f) * 40, 0, std::cos(yaw * 0.01f) * 40});
+        quads.clear();
+        panel.Draw(*map, rect, 1.0f, quads);
+        benchmark::DoNotOptimize(quads.data());
+    }
+    const long allocations = ms::bench::AllocationCount() - allocationsBefore;
+    state.counters["bake_ms"] = bakeMs;
+    state.counters["quads"] = static_cast<double>(quads.size());
+    state.counters["allocations_per_draw"] =
+        static_cast<double>(allocations) / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["texels"] = static_cast<double>(panel.Backdrop().Image().Width()) * panel.Backdrop().Image().Height();
+}
+BENCHMARK(BM_MiniMapDraw)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -217,7 +284,9 @@ int main(int argc, char** argv) {
     options.audio = false;
     std::string error;
     if (!view.Open(options, error)) {
-        std::printf("bench_view: skipped, %s\n", error.c_str());
+        std::printf("bench_view: window frames skipped, %s\n", error.c_str());
+        benchmark::RunSpecifiedBenchmarks("BM_MiniMapDraw");
+        benchmark::Shutdown();
         return 0;
     }
     gView = &view;

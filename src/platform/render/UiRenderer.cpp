@@ -60,8 +60,19 @@ SpriteId UiRenderer::AddSprite(const Bitmap& image, bool smooth) {
     auto tex = Texture::FromBitmap(image, smooth, false);
     if (!tex) return 0;
     textures_.push_back(std::move(tex));
-    sprites_.push_back({textures_.size() - 1, 0, 0, 1, 1, 0, 0, image.Width(), image.Height()});
+    sprites_.push_back({textures_.size() - 1, 0, 0, 1, 1, 0, 0, image.Width(), image.Height(), true});
     return static_cast<SpriteId>(sprites_.size());
+}
+
+bool UiRenderer::ReplaceSprite(SpriteId sprite, const Bitmap& image, bool smooth) {
+    if (sprite == 0 || sprite > sprites_.size() || !sprites_[sprite - 1].whole) return false;
+    auto tex = Texture::FromBitmap(image, smooth, false);
+    if (!tex) return false;
+    Sprite& s = sprites_[sprite - 1];
+    textures_[s.texture] = std::move(tex);
+    s.width = image.Width();
+    s.height = image.Height();
+    return true;
 }
 
 SpriteId UiRenderer::LoadSprite(const std::string& path, std::string& error) {
@@ -78,7 +89,8 @@ SpriteId UiRenderer::AddSpriteRegion(SpriteId sheet, int x, int y, int width, in
         return 0;
     const int px = base.x + x, py = base.y + y;
     const float w = static_cast<float>(tex.Width()), h = static_cast<float>(tex.Height());
-    sprites_.push_back({base.texture, px / w, py / h, (px + width) / w, (py + height) / h, px, py, width, height});
+    sprites_.push_back(
+        {base.texture, px / w, py / h, (px + width) / w, (py + height) / h, px, py, width, height, false});
     return static_cast<SpriteId>(sprites_.size());
 }
 
@@ -95,13 +107,22 @@ void UiRenderer::Begin(const CanvasScaler& canvas) {
 
 void UiRenderer::Quad(const Rect& r, GLuint texture, float u0, float v0, float u1, float v1, const Color& c,
                       float lx1, float radial) {
+    UvCorners uv;
+    uv.u[0] = uv.u[3] = u0;
+    uv.u[1] = uv.u[2] = u1;
+    uv.v[0] = uv.v[1] = v0;
+    uv.v[2] = uv.v[3] = v1;
+    Quad(r, texture, uv, c, lx1, radial);
+}
+
+void UiRenderer::Quad(const Rect& r, GLuint texture, const UvCorners& uv, const Color& c, float lx1, float radial) {
     if (batches_.empty() || batches_.back().texture != texture)
         batches_.push_back({texture, static_cast<int>(vertices_.size()), 0});
     const float x0 = r.x, y0 = r.y, x1 = r.x + r.w, y1 = r.y + r.h;
-    const Vertex tl{x0, y0, u0, v0, c.r, c.g, c.b, c.a, 0, 0, radial};
-    const Vertex tr{x1, y0, u1, v0, c.r, c.g, c.b, c.a, lx1, 0, radial};
-    const Vertex br{x1, y1, u1, v1, c.r, c.g, c.b, c.a, lx1, 1, radial};
-    const Vertex bl{x0, y1, u0, v1, c.r, c.g, c.b, c.a, 0, 1, radial};
+    const Vertex tl{x0, y0, uv.u[0], uv.v[0], c.r, c.g, c.b, c.a, 0, 0, radial};
+    const Vertex tr{x1, y0, uv.u[1], uv.v[1], c.r, c.g, c.b, c.a, lx1, 0, radial};
+    const Vertex br{x1, y1, uv.u[2], uv.v[2], c.r, c.g, c.b, c.a, lx1, 1, radial};
+    const Vertex bl{x0, y1, uv.u[3], uv.v[3], c.r, c.g, c.b, c.a, 0, 1, radial};
     vertices_.insert(vertices_.end(), {tl, tr, br, tl, br, bl});
     batches_.back().count += 6;
 }
@@ -113,7 +134,7 @@ void UiRenderer::DrawRect(const Rect& rect, const Color& color, FillMode fill, f
 void UiRenderer::DrawSprite(const Rect& rect, SpriteId sprite, const Color& tint, FillMode fill, float amount) {
     if (!begun_ || !Usable(rect)) return;
     amount = std::isfinite(amount) ? std::clamp(amount, 0.0f, 1.0f) : 0.0f;
-    if (fill != FillMode::None && amount <= 0.0f) return;
+    if (fill != FillMode::None && fill != FillMode::Ellipse && amount <= 0.0f) return;
     GLuint tex = atlas_->Handle();
     float u0, v0, u1, v1;
     if (sprite != 0 && sprite <= sprites_.size()) {
@@ -134,8 +155,18 @@ void UiRenderer::DrawSprite(const Rect& rect, SpriteId sprite, const Color& tint
         lx1 = amount;
     } else if (fill == FillMode::Radial && amount < 1.0f) {
         radial = amount;
+    } else if (fill == FillMode::Ellipse) {
+        radial = kEllipseCut;
     }
     Quad(r, tex, u0, v0, u1, v1, tint, lx1, radial);
+}
+
+void UiRenderer::DrawSpriteUv(const Rect& rect, SpriteId sprite, const UvCorners& uv, const Color& tint, FillMode fill) {
+    if (!begun_ || !Usable(rect) || sprite == 0 || sprite > sprites_.size()) return;
+    for (int i = 0; i < 4; ++i)
+        if (!std::isfinite(uv.u[i]) || !std::isfinite(uv.v[i])) return;
+    const float radial = fill == FillMode::Ellipse ? kEllipseCut : -1.0f;
+    Quad(rect, textures_[sprites_[sprite - 1].texture]->Handle(), uv, tint, 1.0f, radial);
 }
 
 void UiRenderer::DrawText(std::string_view text, const Rect& box, float size, const Color& color,

@@ -17,20 +17,21 @@ float MiniMap::TargetYaw() const {
     return t ? t->eulerAngles().y : 0.0f;
 }
 
+MiniMapBlip MiniMap::BlipOf(const MiniMapIcon& icon) const {
+    MiniMapBlip b;
+    b.icon = &icon;
+    b.offset = icon.transform().position() - Centre();
+    b.inRange = b.offset.x * b.offset.x + b.offset.z * b.offset.z <= range * range;
+    b.color = icon.color;
+    b.sprite = icon.sprite.Get();
+    b.size = icon.size;
+    return b;
+}
+
 std::vector<MiniMapBlip> MiniMap::Icons() const {
-    const Vec3 centre = Centre();
     std::vector<MiniMapBlip> out;
     out.reserve(MiniMapIcon::Listed().size());
-    for (const MiniMapIcon* icon : MiniMapIcon::Listed()) {
-        MiniMapBlip b;
-        b.icon = icon;
-        b.offset = icon->transform().position() - centre;
-        b.inRange = b.offset.x * b.offset.x + b.offset.z * b.offset.z <= range * range;
-        b.color = icon->color;
-        b.sprite = icon->sprite.Get();
-        b.size = icon->size;
-        out.push_back(b);
-    }
+    for (const MiniMapIcon* icon : MiniMapIcon::Listed()) out.push_back(BlipOf(*icon));
     return out;
 }
 

@@ -37,6 +37,9 @@ public:
     float TargetYaw() const;
     // Every live icon, in the order they joined (the target's own icon too, at offset 0).
     std::vector<MiniMapBlip> Icons() const;
+    // One icon as seen from this map; with MiniMapIcon::Listed() it walks the icons without a list
+    // of its own, as the per-frame drawing does.
+    MiniMapBlip BlipOf(const MiniMapIcon& icon) const;
 };
 
 }  // namespace ms

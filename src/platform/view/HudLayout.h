@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,13 +18,18 @@ class TypeInfo;
 
 // One thing the HUD draws, in screen pixels (top-left origin).
 struct HudQuad {
-    enum class Kind { Rect, Sprite, Text };
+    enum class Kind { Rect, Sprite, Text, Picture };
     Kind kind = Kind::Rect;
     UiRect rect;
     Color color{1, 1, 1, 1};
     const Sprite* sprite = nullptr;  // Kind::Sprite
     gfx::FillMode fill = gfx::FillMode::None;
     float amount = 1.0f;
+    // Kind::Picture: pixels made at run time, laid on the rect by `uv`. The drawing layer uploads
+    // them once and again only when `pictureSerial` changes.
+    const gfx::Bitmap* picture = nullptr;
+    std::uint64_t pictureSerial = 0;
+    gfx::UvCorners uv;
     std::string text;                // Kind::Text
     float textSize = 0.0f;           // pixels
     gfx::TextAlign align = gfx::TextAlign::Left;

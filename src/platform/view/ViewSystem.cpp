@@ -256,6 +256,9 @@ void ViewSystem::DrawHud() {
                 else ui_->DrawRect(ToRect(q.rect), q.color, q.fill, q.amount);
                 break;
             case HudQuad::Kind::Text: ui_->DrawText(q.text, ToRect(q.rect), q.textSize, q.color, q.align); break;
+            case HudQuad::Kind::Picture:
+                if (const gfx::SpriteId id = PictureFor(q)) ui_->DrawSpriteUv(ToRect(q.rect), id, q.uv, q.color, q.fill);
+                break;
         }
     }
     ui_->End();
@@ -271,6 +274,23 @@ gfx::SpriteId ViewSystem::SpriteFor(const Sprite* sprite) {
     const gfx::SpriteId id = ui_->AddSprite(image);
     sprites_.emplace(sprite, id);
     return id;
+}
+
+// Kept per picture object, so a picture that is made again (a new scene's map) reuses its slot.
+gfx::SpriteId ViewSystem::PictureFor(const HudQuad& quad) {
+    if (!quad.picture || quad.picture->Empty()) return 0;
+    auto it = pictures_.find(quad.picture);
+    if (it == pictures_.end()) {
+        const gfx::SpriteId id = ui_->AddSprite(*quad.picture);
+        pictures_.emplace(quad.picture, Uploaded{quad.pictureSerial, id});
+        return id;
+    }
+    if (it->second.serial != quad.pictureSerial) {
+        if (it->second.id == 0) it->second.id = ui_->AddSprite(*quad.picture);
+        else ui_->ReplaceSprite(it->second.id, *quad.picture);
+        it->second.serial = quad.pictureSerial;
+    }
+    return it->second.id;
 }
 
 gfx::TextureId ViewSystem::TextureFor(const std::string& file) {

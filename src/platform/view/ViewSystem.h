@@ -89,6 +89,7 @@ private:
     void Render();
     void DrawHud();
     gfx::SpriteId SpriteFor(const Sprite* sprite);
+    gfx::SpriteId PictureFor(const HudQuad& quad);
     gfx::TextureId TextureFor(const std::string& file);
     void SaveF12();
     float ScreenWidth() const;
@@ -106,6 +107,11 @@ private:
     HudLayout hud_;
     TouchRouter touches_;
     std::map<const Sprite*, gfx::SpriteId> sprites_;
+    struct Uploaded {
+        std::uint64_t serial;
+        gfx::SpriteId id;
+    };
+    std::map<const gfx::Bitmap*, Uploaded> pictures_;
     std::map<std::string, gfx::TextureId> textures_;
     // Buttons held down by a key or pad button (its code; pad buttons count from kPadCodeBase).
     std::vector<std::pair<ObjectId, int>> heldByKey_;
