@@ -91,7 +91,7 @@ inline std::unique_ptr<AnimatorControllerAsset> MakeController() {
     return std::make_unique<AnimatorControllerAsset>("LevelTest", std::move(c));
 }
 
-struct LevelSpec {
+struct LevelSetup {
     float time = 120.0f;
     int pointsToWin = 100;
     std::vector<float> scenesTime;  // one intro scene per entry
@@ -104,7 +104,7 @@ struct RunSetup {
     int enemyKinds = 5;
     int startPoints = 3;
     float playerHealth = 100.0f;
-    std::vector<LevelSpec> levels = {LevelSpec{}};
+    std::vector<LevelSetup> levels = {LevelSetup{}};
     std::vector<std::string> storyString = {"Hi!", "Go"};
     bool storySeen = true;  // "Story" already 1
 };

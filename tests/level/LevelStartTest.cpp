@@ -51,7 +51,7 @@ TEST(LevelStart, BeforeTheFirstFrameAndAtTheStart) {
 
 TEST(LevelStart, PlaysTheStoredLevelAndReportsItsIndex) {
     RunSetup setup;
-    setup.levels = {LevelSpec{60.0f, 10, {}}, LevelSpec{90.5f, 20, {}}};
+    setup.levels = {LevelSetup{60.0f, 10, {}}, LevelSetup{90.5f, 20, {}}};
     LevelRun run(setup);
     run.SetPref("CurrentLevel", 1);
     ASSERT_TRUE(run.RunToLevelStart());
@@ -98,7 +98,7 @@ TEST(LevelStart, BannerShowsForThreeSecondsOfGameTime) {
 
 TEST(Intro, ShowsOneSceneAtATimeThenStarts) {
     RunSetup setup;
-    setup.levels = {LevelSpec{120.0f, 100, {2.0f, 3.0f}}};
+    setup.levels = {LevelSetup{120.0f, 100, {2.0f, 3.0f}}};
     LevelRun run(setup);
     GameObject& introRoot = run.levels[0]->transform().GetChild(0)->gameObject();
     ASSERT_TRUE(run.RunUntil(3.0, [&] { return introRoot.activeSelf(); }));

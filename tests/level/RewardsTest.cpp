@@ -68,7 +68,7 @@ TEST(Powers, HighlightsAndUnlockPicturesGoFiveSecondsLaterExceptTheFourth) {
 
 TEST(Powers, AGrantAtTheLevelStartIsOnThePowerBar) {
     RunSetup setup;
-    setup.levels = {LevelSpec{}, LevelSpec{}, LevelSpec{}};
+    setup.levels = {LevelSetup{}, LevelSetup{}, LevelSetup{}};
     LevelRun run(setup);
     run.SetPref("CurrentLevel", 2);
     run.SetPref("RoboStrength", 2);

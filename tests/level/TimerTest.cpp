@@ -5,7 +5,7 @@ namespace {
 
 TEST(LevelTimer, IsUntouchedBeforeItStartsHoweverLongTheIntro) {
     RunSetup setup;
-    setup.levels = {LevelSpec{60.0f, 100, {5.0f}}};
+    setup.levels = {LevelSetup{60.0f, 100, {5.0f}}};
     LevelRun run(setup);
     run.RunFor(5.0);
     EXPECT_TRUE(run.timer->stop);
@@ -44,7 +44,7 @@ TEST(LevelTimer, AFullLevelAtSixtyFramesASecondIsLostOnTheFrameAfterItsLimit) {
         SCOPED_TRACE(limit);
         RunSetup setup;
         setup.wave = 0;
-        setup.levels = {LevelSpec{limit, 100000, {}}};
+        setup.levels = {LevelSetup{limit, 100000, {}}};
         LevelRun run(setup);
         ASSERT_TRUE(run.RunToLevelStart());
         const int n = static_cast<int>(limit) * 60;
@@ -80,7 +80,7 @@ TEST(LevelTimer, PauseAndTheWinScreenHoldIt) {
 
 TEST(LevelTimer, ATimeOutBeforeADueWinLoses) {
     RunSetup setup;
-    setup.levels = {LevelSpec{2.0f, 100, {}}};
+    setup.levels = {LevelSetup{2.0f, 100, {}}};
     LevelRun run(setup);
     ASSERT_TRUE(run.RunToLevelStart());
     run.RunFor(0.5);
