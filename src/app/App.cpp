@@ -111,6 +111,8 @@ std::unique_ptr<GameSession> App::MakeSession(const std::string& gameData, std::
             return nullptr;
         }
         config.dataDir = throwawayDir_->path();
+        // A screenshot is the player's to keep: it must outlive the throwaway folder.
+        config.screenshotDir = PrefsStore::DefaultDataDir();
     } else {
         config.dataDir = PrefsStore::DefaultDataDir();
     }

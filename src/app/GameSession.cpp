@@ -68,7 +68,7 @@ bool GameSession::OpenWindow(std::string& error) {
     auto view = std::make_unique<ViewSystem>();
     ViewOptions options;
     options.dataDir = config_.gameData;
-    options.screenshotDir = config_.dataDir;
+    options.screenshotDir = config_.screenshotDir.empty() ? config_.dataDir : config_.screenshotDir;
     if (!view->Open(options, error)) return false;
     InstallMiniMapPanel();
     view_ = std::move(view);

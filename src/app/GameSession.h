@@ -21,7 +21,8 @@ inline constexpr int kHeadlessLoadFrames = 2;
 
 struct SessionConfig {
     std::uint32_t seed = 1;
-    std::string dataDir;   // progress store, analytics file, walkable-mesh cache, screenshots
+    std::string dataDir;   // progress store, analytics file, walkable-mesh cache
+    std::string screenshotDir;  // F12 screenshots; empty: dataDir
     std::string gameData;  // the read-only game data folder (scenes, templates, assets)
     // Headless runs set this so that background scene loads land on a fixed frame (see
     // SceneManager::SetLockstepFrames) and a seed replays exactly across level changes.

@@ -314,6 +314,8 @@ void ViewSystem::SaveF12() {
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
     const std::string path = (std::filesystem::path(dir) / ("screenshot-" + std::string(stamp) + ".png")).string();
     std::string error;
+    std::error_code ignored;  // a folder that cannot be made shows up as the save's own error
+    std::filesystem::create_directories(dir, ignored);
     if (gfx::Screenshot::Save(path, window_->DrawableWidth(), window_->DrawableHeight(), error))
         Log::Write("screenshot saved: " + path);
     else
