@@ -19,7 +19,8 @@ namespace ms {
 Ref<UIManager> UIManager::instance;
 
 void UIManager::Bind(TypeBuilder<UIManager>& t) {
-    t.Field("LoadingSlider", &UIManager::LoadingSlider)
+    t.Static("instance", &UIManager::instance)
+     .Field("LoadingSlider", &UIManager::LoadingSlider)
      .Field("Controls", &UIManager::Controls)
      .Field("joyStick", &UIManager::joyStick)
      .Field("joyStick1", &UIManager::joyStick1)

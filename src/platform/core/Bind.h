@@ -168,6 +168,11 @@ public:
     }
     // A run-state field: set by the code; readable and settable by name, not copied with templates.
     template <class M> TypeBuilder& State(const char* name, M T::*member) { return Add(name, member, true); }
+    // A static of the class (a scene-wide singleton slot, say): run state, the same for every component.
+    template <class M> TypeBuilder& Static(const char* name, M* variable) {
+        info_.AddField({name, &TypeDescOf<M>(), [variable](void*) -> void* { return variable; }, true});
+        return *this;
+    }
 
     // Operations callable by name, with any number of bool, int, float or string arguments; overloads
     // are told apart by their number of arguments. An operation that returns a Sequence is started as a
