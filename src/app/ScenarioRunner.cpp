@@ -1,17 +1,19 @@
 #include "app/ScenarioRunner.h"
 
+#include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <limits>
-#include <sstream>
 
 #include "app/GameSession.h"
 #include "platform/core/Guard.h"
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
 #include "platform/scenario/ValuePath.h"
+#include "platform/scene/DataContext.h"
+#include "platform/scene/DataFile.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/ui/Button.h"
 
@@ -51,7 +53,16 @@ private:
     std::string path_;
 };
 
-std::string Compact(const json& j) { return j.dump(); }
+// A bounded description of a value for messages: a file can hold strings of any length.
+std::string Compact(const json& j) {
+    std::string s = j.dump();
+    if (s.size() > 80) s = s.substr(0, 77) + "...";
+    return s;
+}
+
+std::string Bounded(const std::string& key) { return key.size() > 40 ? key.substr(0, 37) + "..." : key; }
+
+bool IsComment(const std::string& key) { return key.size() >= 2 && key[0] == '/' && key[1] == '/'; }
 
 bool ToPathValue(const json& j, PathValue& out, std::string& error) {
     if (j.is_null()) { out = PathValue::Null(); return true; }
@@ -78,14 +89,14 @@ bool ToPathValue(const json& j, PathValue& out, std::string& error) {
 
 bool ToArg(const json& j, Arg& out) {
     if (j.is_boolean()) out = j.get<bool>();
-    else if (j.is_number_integer()) out = j.get<int>();
+    else if (j.is_number_integer() && j.get<double>() >= INT_MIN && j.get<double>() <= INT_MAX) out = j.get<int>();
     else if (j.is_number()) out = j.get<float>();
     else if (j.is_string()) out = j.get<std::string>();
     else return false;
     return true;
 }
 
-const char* kOps[] = {"eq", "ne", "lt", "le", "gt", "ge"};
+const char* const kOps[] = {"eq", "ne", "lt", "le", "gt", "ge"};
 
 // Frames that cover `seconds` at steps of `dt`; spans too long to count saturate.
 long FramesFor(double seconds, double dt) {
@@ -95,60 +106,338 @@ long FramesFor(double seconds, double dt) {
     return static_cast<long>(frames);
 }
 
+// What the value of a key must be.
+enum class Want {
+    Text,       // a string
+    Seconds,    // a number, 0 or more
+    Count,      // a whole number, 0 or more
+    Whole,      // a whole number an int holds
+    Number,     // any number
+    Args,       // an array of bool, number or string
+    Axes,       // an object of axis name to number
+    Condition,  // a condition object
+    Value,      // a literal, {"get": PATH} or {"kept": NAME}, either with "plus"
+};
+
+struct KeyRule {
+    const char* key;
+    Want want;
+};
+
+struct Refusal {
+    std::string line;
+};
+
+// Checks the shape of a scenario before it runs; the first fault throws a Refusal with its one line.
+class Shape {
+public:
+    explicit Shape(std::string file) : file_(std::move(file)) {}
+
+    [[noreturn]] void Fail(const std::string& where, const std::string& what) const {
+        throw Refusal{file_ + ": " + (where.empty() ? "" : where + ": ") + what};
+    }
+
+    void Expect(const json& v, Want want, const std::string& where) const {
+        switch (want) {
+            case Want::Text:
+                if (!v.is_string()) Fail(where, "expected a string, got " + DataContext::Describe(v));
+                return;
+            case Want::Seconds:
+                if (!v.is_number() || !(v.get<double>() >= 0)) {
+                    Fail(where, "expected seconds, a number of 0 or more, got " + DataContext::Describe(v));
+                }
+                return;
+            case Want::Count:
+                if (!v.is_number_unsigned() || v.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<long>::max())) {
+                    Fail(where, "expected a whole number of 0 or more, got " + DataContext::Describe(v));
+                }
+                return;
+            case Want::Whole:
+                if (!v.is_number_integer() || v.get<double>() < INT_MIN || v.get<double>() > INT_MAX) {
+                    Fail(where, "expected a whole number, got " + DataContext::Describe(v));
+                }
+                return;
+            case Want::Number:
+                if (!v.is_number()) Fail(where, "expected a number, got " + DataContext::Describe(v));
+                return;
+            case Want::Args:
+                if (!v.is_array()) Fail(where, "expected an array of arguments, got " + DataContext::Describe(v));
+                for (std::size_t i = 0; i < v.size(); ++i) {
+                    const json& a = v[i];
+                    if (!a.is_boolean() && !a.is_number() && !a.is_string()) {
+                        Fail(where + "[" + std::to_string(i) + "]",
+                             "expected a bool, number or string, got " + DataContext::Describe(a));
+                    }
+                }
+                return;
+            case Want::Axes:
+                if (!v.is_object()) Fail(where, "expected {\"Horizontal\": X, \"Vertical\": Y}, got " + DataContext::Describe(v));
+                for (const auto& [name, value] : v.items()) {
+                    if (!IsComment(name)) Expect(value, Want::Number, where + "." + Bounded(name));
+                }
+                return;
+            case Want::Condition: Condition(v, where); return;
+            case Want::Value: ValueOf(v, where); return;
+        }
+    }
+
+    // The keys of an object besides its head: each known and of its type; comments are skipped.
+    void Keys(const json& o, const std::string& head, const std::vector<KeyRule>& rules, const std::string& where,
+              const std::string& what) const {
+        for (const auto& [key, value] : o.items()) {
+            if (key == head || IsComment(key)) continue;
+            const KeyRule* rule = nullptr;
+            for (const KeyRule& r : rules) {
+                if (key == r.key) rule = &r;
+            }
+            if (!rule) {
+                std::string allowed = head;
+                for (const KeyRule& r : rules) allowed += std::string(", ") + r.key;
+                Fail(where, "unknown key \"" + Bounded(key) + "\" (" + what + " takes " + allowed + ")");
+            }
+            Expect(value, rule->want, Join(where, key));
+        }
+    }
+
+    // Exactly one of `keys` (or at most one, when `optional`).
+    void OneOf(const json& o, const std::vector<const char*>& keys, bool optional, const std::string& where,
+               const std::string& what) const {
+        std::vector<std::string> present;
+        std::string names;
+        for (const char* k : keys) {
+            if (o.contains(k)) present.push_back(k);
+            names += (names.empty() ? "" : ", ") + std::string(k);
+        }
+        if (present.size() > 1) Fail(where, "\"" + present[0] + "\" and \"" + present[1] + "\" together: " + what + " takes one of " + names);
+        if (present.empty() && !optional) Fail(where, what + " needs one of " + names);
+    }
+
+    void Condition(const json& c, const std::string& where) const {
+        if (!c.is_object()) Fail(where, "expected a condition (an object), got " + DataContext::Describe(c));
+        const bool counted = c.contains("log") || c.contains("analytics");
+        std::vector<std::string> heads;
+        for (const char* h : {"get", "log", "analytics", "pref", "count", "all", "any", "not"}) {
+            if (c.contains(h) && !(counted && std::string(h) == "count")) heads.push_back(h);
+        }
+        if (heads.empty()) Fail(where, "a condition needs one of get, log, analytics, pref, count, all, any, not");
+        if (heads.size() > 1) Fail(where, "\"" + heads[0] + "\" and \"" + heads[1] + "\" together: a condition has one kind");
+        const std::string& head = heads[0];
+        const std::string at = Join(where, head);
+        const std::vector<KeyRule> compare = {{"eq", Want::Value}, {"ne", Want::Value}, {"lt", Want::Value},
+                                                         {"le", Want::Value}, {"gt", Want::Value}, {"ge", Want::Value},
+                                                         {"tol", Want::Seconds}};
+        if (head == "all" || head == "any") {
+            const json& list = c[head];
+            if (!list.is_array()) Fail(at, "expected an array of conditions, got " + DataContext::Describe(list));
+            for (std::size_t i = 0; i < list.size(); ++i) Condition(list[i], at + "[" + std::to_string(i) + "]");
+            Keys(c, head, {}, where, "an " + head + " condition");
+        } else if (head == "not") {
+            Condition(c["not"], at);
+            Keys(c, head, {}, where, "a not condition");
+        } else if (head == "log" || head == "analytics") {
+            Expect(c[head], Want::Text, at);
+            Keys(c, head, {{"count", Want::Number}, {"min", Want::Number}}, where, "a " + head + " condition");
+            OneOf(c, {"count", "min"}, true, where, "a " + head + " condition");
+        } else if (head == "get") {
+            Expect(c["get"], Want::Text, at);
+            Keys(c, head, {{"eq", Want::Value}, {"ne", Want::Value}, {"lt", Want::Value}, {"le", Want::Value},
+                           {"gt", Want::Value}, {"ge", Want::Value}, {"tol", Want::Seconds}, {"same", Want::Text}},
+                 where, "a get condition");
+            OneOf(c, {"eq", "ne", "lt", "le", "gt", "ge", "same"}, false, where, "a get condition");
+        } else {  // pref, count
+            Expect(c[head], Want::Text, at);
+            Keys(c, head, compare, where, "a " + head + " condition");
+            OneOf(c, {"eq", "ne", "lt", "le", "gt", "ge"}, false, where, "a " + head + " condition");
+        }
+    }
+
+    void ValueOf(const json& v, const std::string& where) const {
+        if (v.is_array()) {
+            for (std::size_t i = 0; i < v.size(); ++i) {
+                if (v[i].is_object()) Fail(where + "[" + std::to_string(i) + "]", "expected a literal, got an object");
+                ValueOf(v[i], where + "[" + std::to_string(i) + "]");
+            }
+            return;
+        }
+        if (!v.is_object()) return;  // null, bool, number, string
+        OneOf(v, {"get", "kept"}, false, where, "a value read at run time");
+        const std::string head = v.contains("get") ? "get" : "kept";
+        Expect(v[head], Want::Text, Join(where, head));
+        Keys(v, head, {{"plus", Want::Number}}, where, "a value read at run time");
+    }
+
+    // "step 3: expect.all[1].get": the step, then the keys down to the value.
+    static std::string Join(const std::string& where, const std::string& key) {
+        if (where.empty()) return Bounded(key);
+        const bool stepOnly = where.rfind("step ", 0) == 0 && where.find(':') == std::string::npos;
+        return where + (stepOnly ? ": " : ".") + Bounded(key);
+    }
+
+private:
+    std::string file_;
+};
+
 }  // namespace
 
-int ScenarioRunner::RunFiles(const std::vector<std::string>& files, std::ostream& out) {
+struct ScenarioRunner::StepKind {
+    const char* action;
+    Want want;                           // of the action key's value
+    std::vector<KeyRule> options;        // the other keys it allows
+    std::vector<const char*> required;   // options it cannot do without
+    std::vector<const char*> oneOf;      // options of which it needs exactly one
+    bool (ScenarioRunner::*run)(Context&, const json&);
+};
+
+const std::vector<ScenarioRunner::StepKind>& ScenarioRunner::Kinds() {
+    static const std::vector<StepKind> kinds = {
+        {"run", Want::Seconds, {}, {}, {}, &ScenarioRunner::StepRun},
+        {"frames", Want::Count, {}, {}, {}, &ScenarioRunner::StepFrames},
+        {"until", Want::Condition, {{"within", Want::Seconds}}, {}, {}, &ScenarioRunner::StepUntil},
+        {"expect", Want::Condition, {}, {}, {}, &ScenarioRunner::StepExpect},
+        {"call", Want::Text, {{"args", Want::Args}}, {}, {}, &ScenarioRunner::StepCall},
+        {"set", Want::Text, {{"value", Want::Value}}, {"value"}, {}, &ScenarioRunner::StepSet},
+        {"press", Want::Text, {}, {}, {}, &ScenarioRunner::StepPress},
+        {"hold", Want::Text, {}, {}, {}, &ScenarioRunner::StepHold},
+        {"release", Want::Text, {}, {}, {}, &ScenarioRunner::StepRelease},
+        {"axis", Want::Axes, {}, {}, {}, &ScenarioRunner::StepAxis},
+        {"pref", Want::Text, {{"value", Want::Whole}}, {"value"}, {}, &ScenarioRunner::StepPref},
+        {"load", Want::Text, {}, {}, {}, &ScenarioRunner::StepLoad},
+        {"keep", Want::Text, {{"get", Want::Text}, {"count", Want::Text}}, {}, {"get", "count"}, &ScenarioRunner::StepKeep},
+    };
+    return kinds;
+}
+
+const ScenarioRunner::StepKind* ScenarioRunner::KindOf(const json& step) {
+    for (const StepKind& k : Kinds()) {
+        if (step.contains(k.action)) return &k;
+    }
+    return nullptr;
+}
+
+bool ScenarioRunner::Load(const std::string& text, const std::string& file, Scenario& out, std::string& error) {
+    if (!DataFile::Parse(text, file, out.doc, error)) return false;
+    const Shape shape(file);
+    try {
+        const json& doc = out.doc;
+        if (!doc.is_object()) shape.Fail("", "a scenario is an object with a \"steps\" array, got " + DataContext::Describe(doc));
+        for (const auto& [key, value] : doc.items()) {
+            if (IsComment(key)) continue;
+            if (key == "name" || key == "scene") {
+                shape.Expect(value, Want::Text, key);
+            } else if (key == "prefs") {
+                if (!value.is_object()) shape.Fail(key, "expected an object of key to whole number, got " + DataContext::Describe(value));
+                for (const auto& [pref, n] : value.items()) {
+                    if (!IsComment(pref)) shape.Expect(n, Want::Whole, "prefs." + Bounded(pref));
+                }
+            } else if (key == "seed") {
+                if (!value.is_number_unsigned() || value.get<std::uint64_t>() > std::numeric_limits<std::uint32_t>::max()) {
+                    shape.Fail(key, "expected a whole number from 0 to 4294967295, got " + DataContext::Describe(value));
+                }
+            } else if (key == "dt") {
+                if (!value.is_number() || !(value.get<double>() > 0) || value.get<double>() > 1) {
+                    shape.Fail(key, "expected a step in seconds above 0 and at most 1, got " + DataContext::Describe(value));
+                }
+            } else if (key == "steps") {
+                if (!value.is_array()) shape.Fail(key, "expected an array of steps, got " + DataContext::Describe(value));
+            } else {
+                shape.Fail("", "unknown key \"" + Bounded(key) + "\" (a scenario takes name, scene, prefs, seed, dt, steps)");
+            }
+        }
+        if (!doc.contains("steps")) shape.Fail("", "a scenario needs a \"steps\" array");
+        const json& steps = doc["steps"];
+        std::string actions;
+        for (const StepKind& k : Kinds()) actions += (actions.empty() ? "" : ", ") + std::string(k.action);
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            const std::string where = "step " + std::to_string(i + 1);
+            const json& step = steps[i];
+            if (!step.is_object()) shape.Fail(where, "a step is an object with one action key, got " + DataContext::Describe(step));
+            std::vector<const StepKind*> found;
+            for (const StepKind& k : Kinds()) {
+                if (step.contains(k.action)) found.push_back(&k);
+            }
+            if (found.empty()) shape.Fail(where, "no action key: a step has one of " + actions);
+            if (found.size() > 1) {
+                shape.Fail(where, std::string("two action keys, \"") + found[0]->action + "\" and \"" + found[1]->action +
+                                      "\": a step has one");
+            }
+            const StepKind& kind = *found[0];
+            shape.Expect(step[kind.action], kind.want, Shape::Join(where, kind.action));
+            const std::string what = std::string("a ") + kind.action + " step";
+            shape.Keys(step, kind.action, kind.options, where, what);
+            for (const char* r : kind.required) {
+                if (!step.contains(r)) shape.Fail(where, what + " needs \"" + r + "\"");
+            }
+            if (!kind.oneOf.empty()) shape.OneOf(step, kind.oneOf, false, where, what);
+        }
+        const json* scene = doc.contains("scene") ? &doc["scene"] : nullptr;
+        out.scene = scene ? scene->get<std::string>() : "";
+        out.seed = doc.contains("seed") ? doc["seed"].get<std::uint32_t>() : 1;
+        out.dt = doc.contains("dt") ? doc["dt"].get<double>() : 1.0 / 60.0;
+    } catch (const Refusal& r) {
+        error = r.line;
+        return false;
+    }
+    return true;
+}
+
+int ScenarioRunner::RunFiles(const std::vector<std::string>& files, std::ostream& out, std::ostream& err) {
     out_ = &out;
-    for (const std::string& f : files) RunFile(f, out);
+    // Every file is checked before any runs: a malformed one refuses the whole run.
+    std::vector<std::pair<std::string, Scenario>> loaded;
+    bool refused = false;
+    for (const std::string& f : files) {
+        std::string text, error;
+        if (!DataFile::ReadText(f, text, error)) {
+            loaded.emplace_back(f, Scenario{});  // reported as a failed file when the run comes to it
+            continue;
+        }
+        Scenario s;
+        if (!Load(text, f, s, error)) {
+            err << error << std::endl;
+            refused = true;
+            continue;
+        }
+        loaded.emplace_back(f, std::move(s));
+    }
+    if (refused) return 2;
+    for (const auto& [file, scenario] : loaded) {
+        if (scenario.doc.is_null()) {
+            out << "FAIL " << file << " step 0: cannot read the scenario file" << std::endl;
+            ++failed_;
+            continue;
+        }
+        Run(scenario, file, out);
+    }
     out << passed_ << " passed, " << failed_ << " failed" << std::endl;
     return failed_ == 0 ? 0 : 1;
 }
 
-void ScenarioRunner::RunFile(const std::string& file, std::ostream& out) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        out << "FAIL " << file << " step 0: cannot read the scenario file" << std::endl;
-        ++failed_;
-        return;
+bool ScenarioRunner::RunText(const std::string& text, const std::string& file, std::ostream& out) {
+    out_ = &out;
+    Scenario s;
+    std::string error;
+    if (!Load(text, file, s, error)) {
+        out << error << std::endl;
+        return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    RunText(text.str(), file, out);
+    Run(s, file, out);
+    return true;
 }
 
-void ScenarioRunner::RunText(const std::string& text, const std::string& file, std::ostream& out) {
+void ScenarioRunner::Run(const Scenario& scenario, const std::string& file, std::ostream& out) {
     out_ = &out;
     Context ctx;
     ctx.file = file;
-    auto fail = [&](const std::string& what) {
-        out << "FAIL " << file << " step " << ctx.step << ": " << what << std::endl;
-        ++failed_;
-    };
-    json doc;
-    try {
-        doc = json::parse(text);
-    } catch (const json::exception& e) {  // syntax errors, and numbers past double (out_of_range)
-        return fail(std::string("not valid JSON: ") + e.what());
-    }
-    if (!doc.is_object() || !doc.contains("steps") || !doc["steps"].is_array()) {
-        return fail("a scenario is an object with a \"steps\" array");
-    }
-    std::uint32_t seed = 1;
-    if (doc.contains("seed")) {
-        if (!doc["seed"].is_number_unsigned()) return fail("\"seed\" must be a whole number of 0 or more");
-        seed = doc["seed"].get<std::uint32_t>();
-    }
-    if (doc.contains("dt")) {
-        if (!doc["dt"].is_number() || doc["dt"].get<double>() <= 0 || doc["dt"].get<double>() > 1) {
-            return fail("\"dt\" must be a step in seconds above 0 and at most 1");
-        }
-        ctx.dt = doc["dt"].get<double>();
-    }
+    ctx.dt = scenario.dt;
+    const json& doc = scenario.doc;
 
     TempDir dir;
-    if (dir.path().empty()) return fail("cannot make a temporary progress store");
+    if (dir.path().empty()) {
+        FailAction(ctx, "cannot make a temporary progress store");
+        return;
+    }
     SessionConfig config;
-    config.seed = seed;
+    config.seed = scenario.seed;
     config.dataDir = dir.path();
     config.gameData = gameData_;
     config.lockstepLoadFrames = kHeadlessLoadFrames;
@@ -157,25 +446,20 @@ void ScenarioRunner::RunText(const std::string& text, const std::string& file, s
 
     // Prefs are written before the scene loads.
     if (doc.contains("prefs")) {
-        if (!doc["prefs"].is_object()) return fail("\"prefs\" must be an object of key to whole number");
         for (const auto& [key, value] : doc["prefs"].items()) {
-            if (!value.is_number_integer()) return fail("pref \"" + key + "\" must be a whole number");
-            ctx.session->services().prefs.WriteInt(key, value.get<int>());
+            if (!IsComment(key)) ctx.session->services().prefs.WriteInt(key, value.get<int>());
         }
     }
     std::string error;
-    std::string sceneName;
-    if (doc.contains("scene")) {
-        if (!doc["scene"].is_string()) return fail("\"scene\" must be a scene name");
-        sceneName = doc["scene"].get<std::string>();
-    }
     ctx.logMark = Log::LineCount();
     ctx.analyticsMark = ctx.session->services().analytics.EventCount();
-    if (!ctx.session->Start(sceneName.empty() ? nullptr : &sceneName, error)) return fail(error);
-
-    for (const json& step : doc["steps"]) {
-        ++ctx.step;
-        if (!RunStep(ctx, step)) break;
+    if (!ctx.session->Start(scenario.scene.empty() ? nullptr : &scenario.scene, error)) {
+        FailAction(ctx, error);
+    } else {
+        for (const json& step : doc["steps"]) {
+            ++ctx.step;
+            if (!RunStep(ctx, step)) break;
+        }
     }
     ctx.session.reset();
     Input::Reset();
@@ -191,20 +475,17 @@ bool ScenarioRunner::Advance(Context& ctx, long frames) {
 }
 
 bool ScenarioRunner::Value(Context& ctx, const json& v, PathValue& out, std::string& error) {
-    if (v.is_object() && (v.contains("get") || v.contains("kept"))) {
+    if (v.is_object()) {
         if (v.contains("get")) {
-            if (!v["get"].is_string()) return error = "\"get\" needs a path", false;
             if (!ValuePath::Read(ctx.scene(), v["get"].get<std::string>(), out, error)) return false;
         } else {
-            const std::string name = v["kept"].is_string() ? v["kept"].get<std::string>() : "";
+            const std::string name = v["kept"].get<std::string>();
             auto it = ctx.kept.find(name);
-            if (it == ctx.kept.end()) return error = "nothing kept under \"" + name + "\"", false;
+            if (it == ctx.kept.end()) return error = "nothing kept under \"" + Bounded(name) + "\"", false;
             out = PathValue::Number(it->second);
         }
         if (v.contains("plus")) {
-            if (!v["plus"].is_number() || out.type != PathValue::Type::Number) {
-                return error = "\"plus\" adds a number to a number", false;
-            }
+            if (out.type != PathValue::Type::Number) return error = "\"plus\" adds a number to a number, got " + out.Describe(), false;
             out.number += v["plus"].get<double>();
         }
         return true;
@@ -340,151 +621,155 @@ bool ScenarioRunner::Check(Context& ctx, const json& cond, std::string& what, st
     return Compare(actual, op, want, tol);
 }
 
-bool ScenarioRunner::RunStep(Context& ctx, const json& step) {
-    std::ostream& out = *out_;
-    auto failAction = [&](const std::string& why) {
-        out << "FAIL " << ctx.file << " step " << ctx.step << ": " << why << std::endl;
-        ++failed_;
-        return false;
-    };
-    auto report = [&](bool ok, const std::string& what, const std::string& expected, const std::string& got) {
-        if (ok) {
-            out << "ok " << ctx.file << " step " << ctx.step << std::endl;
-            ++passed_;
-        } else {
-            out << "FAIL " << ctx.file << " step " << ctx.step << ": " << what << " expected " << expected << " got "
-                << got << std::endl;
-            ++failed_;
-        }
-    };
-    if (!step.is_object()) return failAction("a step is an object with one action key, got " + Compact(step));
-    const double dt = ctx.dt;
-    std::string error;
-    const std::string overBudget = "the scenario runs past its budget of " + std::to_string(frameBudget_) + " frames";
+bool ScenarioRunner::FailAction(Context& ctx, const std::string& why) {
+    *out_ << "FAIL " << ctx.file << " step " << ctx.step << ": " << why << std::endl;
+    ++failed_;
+    return false;
+}
 
-    if (step.contains("run")) {
-        if (!step["run"].is_number() || step["run"].get<double>() < 0) return failAction("\"run\" needs seconds, 0 or more");
-        if (!Advance(ctx, FramesFor(step["run"].get<double>(), dt))) return failAction(overBudget);
-        return true;
+void ScenarioRunner::Report(Context& ctx, bool ok, const std::string& what, const std::string& expected,
+                            const std::string& got) {
+    if (ok) {
+        *out_ << "ok " << ctx.file << " step " << ctx.step << std::endl;
+        ++passed_;
+    } else {
+        *out_ << "FAIL " << ctx.file << " step " << ctx.step << ": " << what << " expected " << expected << " got " << got
+              << std::endl;
+        ++failed_;
     }
-    if (step.contains("frames")) {
-        if (!step["frames"].is_number_integer() || step["frames"].get<long>() < 0) return failAction("\"frames\" needs a whole number");
-        if (!Advance(ctx, step["frames"].get<long>())) return failAction(overBudget);
-        return true;
+}
+
+// The step's shape was checked when the file was loaded.
+bool ScenarioRunner::RunStep(Context& ctx, const json& step) { return (this->*KindOf(step)->run)(ctx, step); }
+
+namespace {
+std::string OverBudget(long budget) {
+    return "the scenario runs past its budget of " + std::to_string(budget) + " frames";
+}
+}  // namespace
+
+bool ScenarioRunner::StepRun(Context& ctx, const json& step) {
+    return Advance(ctx, FramesFor(step["run"].get<double>(), ctx.dt)) || FailAction(ctx, OverBudget(frameBudget_));
+}
+
+bool ScenarioRunner::StepFrames(Context& ctx, const json& step) {
+    return Advance(ctx, step["frames"].get<long>()) || FailAction(ctx, OverBudget(frameBudget_));
+}
+
+bool ScenarioRunner::StepUntil(Context& ctx, const json& step) {
+    const double within = step.contains("within") ? step["within"].get<double>() : 30.0;
+    const long limit = FramesFor(within, ctx.dt);
+    std::string what, expected, got, error;
+    for (long i = 0; i < limit; ++i) {
+        if (!Advance(ctx, 1)) return FailAction(ctx, OverBudget(frameBudget_));
+        what.clear();
+        if (Check(ctx, step["until"], what, expected, got, error)) {
+            Report(ctx, true, "", "", "");
+            return true;
+        }
+        if (!error.empty()) return FailAction(ctx, error);
     }
-    if (step.contains("until")) {
-        const double within = step.contains("within") && step["within"].is_number() ? step["within"].get<double>() : 30.0;
-        const long limit = FramesFor(within, dt);
+    char seconds[64];
+    std::snprintf(seconds, sizeof seconds, "%.2f", within);
+    Report(ctx, false, "until " + (what.empty() ? Compact(step["until"]) : what), expected + " within " + seconds + " s", got);
+    return true;
+}
+
+bool ScenarioRunner::StepExpect(Context& ctx, const json& step) {
+    std::string what, expected, got, error;
+    const bool holds = Check(ctx, step["expect"], what, expected, got, error);
+    if (!error.empty()) return FailAction(ctx, error);
+    Report(ctx, holds, what, expected, got);
+    return true;
+}
+
+bool ScenarioRunner::StepCall(Context& ctx, const json& step) {
+    const std::string path = step["call"].get<std::string>();
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos) return FailAction(ctx, "\"call\" path '" + path + "' names no operation");
+    PathValue target;
+    std::string error;
+    if (!ValuePath::Read(ctx.scene(), path.substr(0, dot), target, error)) return FailAction(ctx, error);
+    auto* comp = dynamic_cast<Component*>(target.type == PathValue::Type::Ref ? Object::Find(target.ref) : nullptr);
+    if (!comp) return FailAction(ctx, "'" + path.substr(0, dot) + "' is not a component");
+    const json args = step.contains("args") ? step["args"] : json::array();
+    const std::string op = path.substr(dot + 1);
+    const TypeInfo& type = comp->Type();
+    const MethodInfo* m = type.FindMethod(op, static_cast<int>(args.size()));
+    if (!m) {
+        const std::string n = std::to_string(args.size()) + " argument" + (args.size() == 1 ? "" : "s");
+        if (!type.HasMethodNamed(op)) return FailAction(ctx, type.Name() + " has no operation '" + op + "'");
+        return FailAction(ctx, type.Name() + "." + op + " takes " + type.DescribeArities(op) + " arguments, not " + n);
+    }
+    std::vector<Arg> given(args.size()), converted;
+    for (std::size_t i = 0; i < args.size(); ++i) ToArg(args[i], given[i]);
+    if (!m->ConvertArgs(given, converted, error)) return FailAction(ctx, type.Name() + "." + error);
+    GuardedCall(comp, op, [&] { m->call(*comp, converted); });
+    return true;
+}
+
+bool ScenarioRunner::StepSet(Context& ctx, const json& step) {
+    PathValue v;
+    std::string error;
+    if (!Value(ctx, step["value"], v, error)) return FailAction(ctx, error);
+    if (!ValuePath::Write(ctx.scene(), step["set"].get<std::string>(), v, error)) return FailAction(ctx, error);
+    return true;
+}
+
+bool ScenarioRunner::StepPress(Context& ctx, const json& step) {
+    PathValue target;
+    std::string error;
+    const std::string path = step["press"].get<std::string>();
+    if (!ValuePath::Read(ctx.scene(), path, target, error)) return FailAction(ctx, error);
+    Object* o = target.type == PathValue::Type::Ref ? Object::Find(target.ref) : nullptr;
+    Button* button = dynamic_cast<Button*>(o);
+    if (auto* go = dynamic_cast<GameObject*>(o)) button = go->GetComponent<Button>();
+    if (!button) return FailAction(ctx, "'" + path + "' has no Button");
+    button->Tap();
+    return true;
+}
+
+bool ScenarioRunner::StepHold(Context&, const json& step) {
+    Input::SetButton(step["hold"].get<std::string>(), true);
+    return true;
+}
+
+bool ScenarioRunner::StepRelease(Context&, const json& step) {
+    Input::SetButton(step["release"].get<std::string>(), false);
+    return true;
+}
+
+bool ScenarioRunner::StepAxis(Context&, const json& step) {
+    for (const auto& [name, value] : step["axis"].items()) {
+        if (!IsComment(name)) Input::SetAxis(name, value.get<float>());
+    }
+    return true;
+}
+
+bool ScenarioRunner::StepPref(Context& ctx, const json& step) {
+    ctx.session->services().prefs.WriteInt(step["pref"].get<std::string>(), step["value"].get<int>());
+    return true;
+}
+
+bool ScenarioRunner::StepLoad(Context& ctx, const json& step) {
+    std::string error;
+    return ctx.session->LoadScene(step["load"].get<std::string>(), error) || FailAction(ctx, error);
+}
+
+bool ScenarioRunner::StepKeep(Context& ctx, const json& step) {
+    PathValue v;
+    std::string error;
+    if (step.contains("get")) {
+        if (!Value(ctx, json{{"get", step["get"]}}, v, error)) return FailAction(ctx, error);
+    } else {
         std::string what, expected, got;
-        for (long i = 0; i < limit; ++i) {
-            if (!Advance(ctx, 1)) return failAction(overBudget);
-            what.clear();
-            if (Check(ctx, step["until"], what, expected, got, error)) {
-                report(true, "", "", "");
-                return true;
-            }
-            if (!error.empty()) return failAction(error);
-        }
-        report(false, "until " + (what.empty() ? Compact(step["until"]) : what),
-               expected + " within " + std::to_string(within).substr(0, std::to_string(within).find('.') + 3) + " s", got);
-        return true;
+        Check(ctx, json{{"count", step["count"]}, {"ge", 0}}, what, expected, got, error);
+        if (!error.empty()) return FailAction(ctx, error);
+        v = PathValue::Number(std::stod(got));
     }
-    if (step.contains("expect")) {
-        std::string what, expected, got;
-        const bool holds = Check(ctx, step["expect"], what, expected, got, error);
-        if (!error.empty()) return failAction(error);
-        report(holds, what, expected, got);
-        return true;
-    }
-    if (step.contains("call")) {
-        if (!step["call"].is_string()) return failAction("\"call\" needs a path ending with an operation");
-        const std::string path = step["call"].get<std::string>();
-        const std::size_t dot = path.rfind('.');
-        if (dot == std::string::npos) return failAction("\"call\" path '" + path + "' names no operation");
-        PathValue target;
-        if (!ValuePath::Read(ctx.scene(), path.substr(0, dot), target, error)) return failAction(error);
-        auto* comp = dynamic_cast<Component*>(target.type == PathValue::Type::Ref ? Object::Find(target.ref) : nullptr);
-        if (!comp) return failAction("'" + path.substr(0, dot) + "' is not a component");
-        const json args = step.contains("args") ? step["args"] : json::array();
-        if (!args.is_array() || args.size() > 1) return failAction("\"args\" is an array of at most one argument");
-        const std::string op = path.substr(dot + 1);
-        const MethodInfo* m = comp->Type().FindMethod(op, static_cast<int>(args.size()));
-        if (!m) {
-            return failAction(comp->Type().Name() + " has no operation '" + op + "' taking " + std::to_string(args.size()) +
-                              " argument" + (args.size() == 1 ? "" : "s"));
-        }
-        Arg arg, converted;
-        if (!args.empty() && !ToArg(args[0], arg)) return failAction("argument " + Compact(args[0]) + " is not a bool, number or string");
-        if (!ConvertArg(arg, m->argKind, converted)) {
-            return failAction(comp->Type().Name() + "." + op + " takes " + ArgKindName(m->argKind) + ", not " + Compact(args[0]));
-        }
-        GuardedCall(comp, op, [&] { m->invoke(*comp, converted); });
-        return true;
-    }
-    if (step.contains("set")) {
-        if (!step["set"].is_string() || !step.contains("value")) return failAction("\"set\" needs a path and a \"value\"");
-        PathValue v;
-        if (!Value(ctx, step["value"], v, error)) return failAction(error);
-        if (!ValuePath::Write(ctx.scene(), step["set"].get<std::string>(), v, error)) return failAction(error);
-        return true;
-    }
-    if (step.contains("press")) {
-        if (!step["press"].is_string()) return failAction("\"press\" needs the path of a button");
-        PathValue target;
-        if (!ValuePath::Read(ctx.scene(), step["press"].get<std::string>(), target, error)) return failAction(error);
-        Object* o = target.type == PathValue::Type::Ref ? Object::Find(target.ref) : nullptr;
-        Button* button = dynamic_cast<Button*>(o);
-        if (auto* go = dynamic_cast<GameObject*>(o)) button = go->GetComponent<Button>();
-        if (!button) return failAction("'" + step["press"].get<std::string>() + "' has no Button");
-        button->Tap();
-        return true;
-    }
-    if (step.contains("hold") || step.contains("release")) {
-        const bool hold = step.contains("hold");
-        const json& name = hold ? step["hold"] : step["release"];
-        if (!name.is_string()) return failAction("\"hold\"/\"release\" need an input button name");
-        Input::SetButton(name.get<std::string>(), hold);
-        return true;
-    }
-    if (step.contains("axis")) {
-        if (!step["axis"].is_object()) return failAction("\"axis\" needs {\"Horizontal\": X, \"Vertical\": Y}");
-        for (const auto& [name, value] : step["axis"].items()) {
-            if (!value.is_number()) return failAction("axis \"" + name + "\" needs a number");
-            Input::SetAxis(name, value.get<float>());
-        }
-        return true;
-    }
-    if (step.contains("pref")) {
-        if (!step["pref"].is_string() || !step.contains("value") || !step["value"].is_number_integer()) {
-            return failAction("\"pref\" needs a key and a whole-number \"value\"");
-        }
-        ctx.session->services().prefs.WriteInt(step["pref"].get<std::string>(), step["value"].get<int>());
-        return true;
-    }
-    if (step.contains("load")) {
-        if (!step["load"].is_string()) return failAction("\"load\" needs a scene name");
-        if (!ctx.session->LoadScene(step["load"].get<std::string>(), error)) return failAction(error);
-        return true;
-    }
-    if (step.contains("keep")) {
-        if (!step["keep"].is_string()) return failAction("\"keep\" needs a name");
-        PathValue v;
-        if (step.contains("get")) {
-            if (!Value(ctx, json{{"get", step["get"]}}, v, error)) return failAction(error);
-        } else if (step.contains("count")) {
-            std::string what, expected, got;
-            json cond = {{"count", step["count"]}, {"ge", 0}};
-            Check(ctx, cond, what, expected, got, error);
-            if (!error.empty()) return failAction(error);
-            v = PathValue::Number(std::stod(got));
-        } else {
-            return failAction("\"keep\" needs \"get\" or \"count\"");
-        }
-        if (v.type != PathValue::Type::Number) return failAction("\"keep\" keeps numbers, got " + v.Describe());
-        ctx.kept[step["keep"].get<std::string>()] = v.number;
-        return true;
-    }
-    return failAction("unknown step " + Compact(step));
+    if (v.type != PathValue::Type::Number) return FailAction(ctx, "\"keep\" keeps numbers, got " + v.Describe());
+    ctx.kept[step["keep"].get<std::string>()] = v.number;
+    return true;
 }
 
 }  // namespace ms

@@ -29,11 +29,11 @@ void CallOperation(Component& target, std::string_view operation, const Arg& arg
     const int argc = std::holds_alternative<std::monostate>(arg) ? 0 : 1;
     const MethodInfo* method = target.Type().FindMethod(operation, argc);
     Arg converted;
-    if (!method || !ConvertArg(arg, method->argKind, converted)) {
+    if (!method || !ConvertArg(arg, method->SoleArgKind(), converted)) {
         throw std::runtime_error(target.DebugName() + " has no operation '" + std::string(operation) + "' taking " +
                                  (argc == 0 ? std::string("no argument") : DescribeArg(arg)));
     }
-    method->invoke(target, converted);
+    method->Invoke(target, converted);
 }
 
 }  // namespace

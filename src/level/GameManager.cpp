@@ -38,7 +38,8 @@ void PlayDeath(const GameObject& form) {
 Ref<GameManager> GameManager::instance;
 
 void GameManager::Bind(TypeBuilder<GameManager>& t) {
-    t.Field("warning", &GameManager::warning)
+    t.Static("instance", &GameManager::instance)
+     .Field("warning", &GameManager::warning)
      .Field("robotPlayer", &GameManager::robotPlayer)
      .Field("crocPlayer", &GameManager::crocPlayer)
      .Field("bikePlayer", &GameManager::bikePlayer)

@@ -8,7 +8,9 @@
 namespace ms {
 
 void ShakeObject::Bind(TypeBuilder<ShakeObject>& t) {
-    t.State("shakeTimer", &ShakeObject::shakeTimer).State("shakeAmount", &ShakeObject::shakeAmount);
+    t.State("shakeTimer", &ShakeObject::shakeTimer)
+     .State("shakeAmount", &ShakeObject::shakeAmount)
+     .Method("ShakeCamera", &ShakeObject::ShakeCamera);
 }
 
 void ShakeObject::Update() {

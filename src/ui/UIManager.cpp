@@ -19,7 +19,8 @@ namespace ms {
 Ref<UIManager> UIManager::instance;
 
 void UIManager::Bind(TypeBuilder<UIManager>& t) {
-    t.Field("LoadingSlider", &UIManager::LoadingSlider)
+    t.Static("instance", &UIManager::instance)
+     .Field("LoadingSlider", &UIManager::LoadingSlider)
      .Field("Controls", &UIManager::Controls)
      .Field("joyStick", &UIManager::joyStick)
      .Field("joyStick1", &UIManager::joyStick1)
@@ -67,6 +68,7 @@ void UIManager::Bind(TypeBuilder<UIManager>& t) {
      .State("killCount", &UIManager::killCount)
      .State("levelWon", &UIManager::levelWon)
      .State("levelLost", &UIManager::levelLost)
+     .State("asyncOperation", &UIManager::asyncOperation)
      .Method("StartUp", &UIManager::StartUp)
      .Method("ObjectiveOky", &UIManager::ObjectiveOky)
      .Method("DisableAllControls", &UIManager::DisableAllControls)
@@ -77,6 +79,7 @@ void UIManager::Bind(TypeBuilder<UIManager>& t) {
      .Method("ActivateJoystick", &UIManager::ActivateJoystick)
      .Method("ShowHud", &UIManager::ShowHud)
      .Method("AddToReward", static_cast<void (UIManager::*)(int)>(&UIManager::AddToReward))
+     .Method("AddToReward", static_cast<void (UIManager::*)(int, int)>(&UIManager::AddToReward))
      .Method("ShowLevelPoints", &UIManager::ShowLevelPoints)
      .Method("DisableReawrdTxt", &UIManager::DisableReawrdTxt)
      .Method("WinDelay", &UIManager::WinDelay)

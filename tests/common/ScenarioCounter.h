@@ -24,7 +24,8 @@ public:
          .State("late", &Counter::late)
          .State("axis", &Counter::axis)
          .State("self", &Counter::self)
-         .Method("Add", &Counter::Add)
+         .Method("Add", static_cast<void (Counter::*)(int)>(&Counter::Add))
+         .Method("Add", static_cast<void (Counter::*)(int, int)>(&Counter::Add))
          .Method("Bump", &Counter::Bump)
          .Method("Tell", &Counter::Tell)
          .Method("Event", &Counter::Event)
@@ -39,6 +40,7 @@ public:
     }
     // Wraps as unsigned arithmetic does rather than overflowing on fuzzed amounts.
     void Add(int n) { count = static_cast<int>(static_cast<unsigned>(count) + static_cast<unsigned>(n)); }
+    void Add(int n, int times) { Add(n * times); }
     void Bump() { Add(step); }
     void Tell(std::string s) { Log::Write("Counter says " + s); }
     void Event(std::string name) { Platform::Events().ProgressionEvent("start", name); }

@@ -210,7 +210,7 @@ TEST(AnimatorParameters, ScriptedTriggerOperationByName) {
     AnimatorFixture f;
     const MethodInfo* set = Animator::StaticType().FindMethod("SetTrigger", 1);
     ASSERT_NE(set, nullptr);
-    set->invoke(*f.animator, Arg(std::string("Jump")));
+    set->Invoke(*f.animator, Arg(std::string("Jump")));
     f.Frames(1);
     EXPECT_EQ(f.animator->CurrentStateName(0), "Jump");
 }

@@ -15,6 +15,22 @@ struct Waypoint {
     std::vector<Ref<Transform>> points;
 };
 
+// A background operation whose progress the test sets.
+struct FakeLoad : AsyncOperation {
+    bool isDone() const override { return done; }
+    float progress() const override { return fraction; }
+    bool done = false;
+    float fraction = 0;
+};
+
+// A second component type, found through a transform on a path.
+class Marker : public Component {
+    MS_COMPONENT(Marker, Component)
+public:
+    static void Bind(TypeBuilder<Marker>& t) { t.Field("index", &Marker::index); }
+    int index = 0;
+};
+
 class Keeper : public Component {
     MS_COMPONENT(Keeper, Component)
 public:
@@ -25,7 +41,8 @@ public:
          .Field("buddy", &Keeper::buddy)
          .Field("route", &Keeper::route)
          .Field("scores", &Keeper::scores)
-         .State("gameOver", &Keeper::gameOver);
+         .State("gameOver", &Keeper::gameOver)
+         .State("load", &Keeper::load);
     }
     bool GetDynamic(std::string_view name, Arg& out) const override {
         if (name == "triggers.Stomp") { out = 3; return true; }
@@ -38,11 +55,13 @@ public:
     Waypoint route;
     std::vector<int> scores{5, 6};
     bool gameOver = false;
+    std::shared_ptr<FakeLoad> load;
 };
 
 struct ValuePathTest : ::testing::Test {
     void SetUp() override {
         RegisterComponent<Keeper>();
+        RegisterComponent<Marker>();
         Scene& s = engine.NewScene("GamePlay");
         hud = s.CreateObject("HUD");
         warning = s.CreateObject("Warning", &hud->transform());
@@ -50,6 +69,7 @@ struct ValuePathTest : ::testing::Test {
         keeper->warning = warning;
         keeper->route.points = {&warning->transform()};
         warning->transform().SetPosition({4, 5, 6});
+        warning->AddComponent<Marker>()->index = 7;
     }
     PathValue Read(const std::string& path) {
         PathValue v;
@@ -85,6 +105,32 @@ TEST_F(ValuePathTest, ReadsFieldsReferencesAndEngineValues) {
     EXPECT_TRUE(Read("/HUD/Warning").Equals(Read("Keeper.warning"), tol));
     EXPECT_TRUE(Read("Scene.name").Equals(PathValue::String("GamePlay"), tol));
     EXPECT_TRUE(Read("Time.timeScale").Equals(PathValue::Number(1), tol));
+}
+
+// A transform stands for its object: a component type name after it leads to that component.
+TEST_F(ValuePathTest, AComponentNameAfterATransformLeadsToThatComponentOfItsObject) {
+    EXPECT_TRUE(Read("Keeper.route.points[0].Marker.index").Equals(PathValue::Number(7), 0));
+    EXPECT_TRUE(Read("Keeper.route.points[0].Marker").Equals(Read("/HUD/Warning.Marker"), 0));
+    const std::string error = Broken("Keeper.route.points[0].Keeper.health");
+    EXPECT_NE(error.find("segment 'Keeper': 'Warning' has no Keeper"), std::string::npos) << error;
+}
+
+// The code starts and drops background operations; a path reads them as they are now.
+TEST_F(ValuePathTest, ABackgroundOperationReadsAsNullOrItsProgressAndIsDone) {
+    EXPECT_TRUE(Read("Keeper.load").IsNull());
+    EXPECT_NE(Broken("Keeper.load.progress").find("segment 'progress': no operation is running"), std::string::npos);
+    keeper->load = std::make_shared<FakeLoad>();
+    keeper->load->fraction = 0.25f;
+    EXPECT_TRUE(Read("Keeper.load").Equals(PathValue::String("running"), 0));
+    EXPECT_TRUE(Read("Keeper.load.progress").Equals(PathValue::Number(0.25), 1e-6));
+    EXPECT_TRUE(Read("Keeper.load.isDone").Equals(PathValue::Bool(false), 0));
+    keeper->load->done = true;
+    EXPECT_TRUE(Read("Keeper.load").Equals(PathValue::String("done"), 0));
+    EXPECT_TRUE(Read("Keeper.load.isDone").Equals(PathValue::Bool(true), 0));
+    EXPECT_NE(Broken("Keeper.load.speed").find("an operation has progress and isDone"), std::string::npos);
+    std::string error;
+    EXPECT_FALSE(ValuePath::Write(*engine.ActiveScene(), "Keeper.load", PathValue::Null(), error));
+    EXPECT_NE(keeper->load, nullptr);
 }
 
 TEST_F(ValuePathTest, WritesThroughTheSamePaths) {

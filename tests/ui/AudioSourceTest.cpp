@@ -170,9 +170,9 @@ TEST(AudioPlay, RefusalsAreLoggedAndPlayIsCallableByName) {
     const TypeInfo& t = AudioSource::StaticType();
     ASSERT_NE(t.FindMethod("Play", 0), nullptr);
     ASSERT_NE(t.FindMethod("Stop", 0), nullptr);
-    t.FindMethod("Play", 0)->invoke(*fx.source, Arg{});
+    t.FindMethod("Play", 0)->Invoke(*fx.source, Arg{});
     EXPECT_TRUE(fx.source->isPlaying);
-    t.FindMethod("Stop", 0)->invoke(*fx.source, Arg{});
+    t.FindMethod("Stop", 0)->Invoke(*fx.source, Arg{});
     EXPECT_FALSE(fx.source->isPlaying);
     for (const char* name : {"clip", "volume", "pitch", "loop", "mute", "playOnAwake", "isPlaying", "time"}) {
         EXPECT_NE(t.FindField(name), nullptr) << name;

@@ -182,7 +182,7 @@ TEST(ButtonBindings, ListsAreRegisteredForSceneDataAndTapIsCallableByName) {
 
     const MethodInfo* tap = Button::StaticType().FindMethod("Tap", 0);
     ASSERT_NE(tap, nullptr);
-    tap->invoke(*fx.button, Arg{});
+    tap->Invoke(*fx.button, Arg{});
     EXPECT_THAT(Calls(), ElementsAre("w.SetAmmo 12"));
 }
 

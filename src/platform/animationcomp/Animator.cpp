@@ -241,22 +241,22 @@ void Animator::DispatchEvent(std::string_view function, const AnimationEventArg&
         if (!c->IsActiveAndEnabled()) continue;
         const MethodInfo* method = nullptr;
         Arg callArg;
-        if (hasArg && withArg && ConvertArg(arg, withArg->argKind, callArg)) {
+        if (hasArg && withArg && ConvertArg(arg, withArg->SoleArgKind(), callArg)) {
             method = withArg;
         } else if (bare) {
             method = bare;
             callArg = Arg();
         } else if (!hasArg) {
             method = withArg;
-            callArg = DefaultOf(withArg->argKind);
+            callArg = DefaultOf(withArg->SoleArgKind());
         } else {
             LogOnce("arg:" + type.Name() + "." + std::string(function),
                     "AnimationEvent '" + std::string(function) + "' on '" + gameObject().name() + "': " +
-                        type.Name() + "." + std::string(function) + " takes " + ArgKindName(withArg->argKind) +
+                        type.Name() + "." + std::string(function) + " takes " + ArgKindName(withArg->SoleArgKind()) +
                         ", the event gives " + DescribeArg(arg));
             continue;
         }
-        GuardedCall(c, method->name, [&] { method->invoke(*c, callArg); });
+        GuardedCall(c, method->name, [&] { method->Invoke(*c, callArg); });
     }
     if (!registered) {
         if (AnimationSystem* s = system_ ? system_ : AnimationSystem::Current())

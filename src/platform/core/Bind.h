@@ -9,8 +9,12 @@
 //     }
 // and the program calls RegisterComponent<Timer>() once at start.
 
+#include <memory>
+#include <span>
 #include <string>
+#include <tuple>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -32,6 +36,9 @@ template <class T> struct IsRef : std::false_type {};
 template <class T> struct IsRef<Ref<T>> : std::true_type { using Target = T; };
 template <class T> struct IsAssetRef : std::false_type {};
 template <class T> struct IsAssetRef<AssetRef<T>> : std::true_type { using Target = T; };
+
+template <class T> struct IsOperation : std::false_type {};
+template <class T> struct IsOperation<std::shared_ptr<T>> : std::is_base_of<AsyncOperation, T> {};
 
 template <class R>
 concept Record = requires(RecordBuilder<R>& b) { R::Bind(b); };
@@ -73,6 +80,9 @@ template <class T> TypeDesc MakeDesc() {
         d.setAsset = [](void* f, const Asset* a) {
             *static_cast<T*>(f) = T(a && a->Kind() == A::kAssetKind ? static_cast<const A*>(a) : nullptr);
         };
+    } else if constexpr (IsOperation<T>::value) {
+        d.kind = FieldKind::Operation;
+        d.getOperation = [](const void* f) -> const AsyncOperation* { return static_cast<const T*>(f)->get(); };
     } else if constexpr (IsVector<T>::value) {
         using E = typename IsVector<T>::Element;
         d.kind = FieldKind::Array;
@@ -152,38 +162,45 @@ public:
     explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
     // A designer field: set from scene data, copied with templates.
-    template <class M> TypeBuilder& Field(const char* name, M T::*member) { return Add(name, member, false); }
+    template <class M> TypeBuilder& Field(const char* name, M T::*member) {
+        static_assert(!detail::IsOperation<M>::value, "a background operation is run state: register it with State");
+        return Add(name, member, false);
+    }
     // A run-state field: set by the code; readable and settable by name, not copied with templates.
     template <class M> TypeBuilder& State(const char* name, M T::*member) { return Add(name, member, true); }
+    // A static of the class (a scene-wide singleton slot, say): run state, the same for every component.
+    template <class M> TypeBuilder& Static(const char* name, M* variable) {
+        info_.AddField({name, &TypeDescOf<M>(), [variable](void*) -> void* { return variable; }, true});
+        return *this;
+    }
 
-    // Operations callable by name: no argument or one bool, int, float or string. An operation that
-    // returns a Sequence is started as a timed sequence of the component.
-    TypeBuilder& Method(const char* name, void (T::*fn)()) {
-        info_.AddMethod({name, ArgKind::None, false, [fn](Component& c, const Arg&) { (Self(c).*fn)(); }});
-        return *this;
-    }
-    TypeBuilder& Method(const char* name, Sequence (T::*fn)()) {
-        info_.AddMethod({name, ArgKind::None, true,
-                         [fn, name](Component& c, const Arg&) { c.StartSequence((Self(c).*fn)(), name); }});
-        return *this;
-    }
-    template <class A> TypeBuilder& Method(const char* name, void (T::*fn)(A)) {
-        constexpr ArgKind kind = detail::ArgKindOf<A>();
-        info_.AddMethod({name, kind, false, [fn](Component& c, const Arg& a) {
-                             (Self(c).*fn)(std::get<std::remove_cvref_t<A>>(a));
+    // Operations callable by name, with any number of bool, int, float or string arguments; overloads
+    // are told apart by their number of arguments. An operation that returns a Sequence is started as a
+    // timed sequence of the component.
+    template <class... A> TypeBuilder& Method(const char* name, void (T::*fn)(A...)) {
+        info_.AddMethod({name, {detail::ArgKindOf<A>()...}, false, [fn](Component& c, std::span<const Arg> args) {
+                             Apply(fn, Self(c), args, std::index_sequence_for<A...>{});
                          }});
         return *this;
     }
-    template <class A> TypeBuilder& Method(const char* name, Sequence (T::*fn)(A)) {
-        constexpr ArgKind kind = detail::ArgKindOf<A>();
-        info_.AddMethod({name, kind, true, [fn, name](Component& c, const Arg& a) {
-                             c.StartSequence((Self(c).*fn)(std::get<std::remove_cvref_t<A>>(a)), name);
+    template <class... A> TypeBuilder& Method(const char* name, Sequence (T::*fn)(A...)) {
+        info_.AddMethod({name, {detail::ArgKindOf<A>()...}, true, [fn, name](Component& c, std::span<const Arg> args) {
+                             c.StartSequence(Apply(fn, Self(c), args, std::index_sequence_for<A...>{}), name);
                          }});
         return *this;
     }
 
 private:
     static T& Self(Component& c) { return static_cast<T&>(c); }
+    // The arguments come converted to the operation's kinds (MethodInfo::ConvertArgs).
+    template <class F, std::size_t... I> static decltype(auto) Apply(F fn, T& self, [[maybe_unused]] std::span<const Arg> args, std::index_sequence<I...>) {
+        return (self.*fn)(std::get<std::remove_cvref_t<MethodArg<F, I>>>(args[I])...);
+    }
+    template <class F, std::size_t I> struct MethodArgOf;
+    template <class R, class... A, std::size_t I> struct MethodArgOf<R (T::*)(A...), I> {
+        using Type = std::tuple_element_t<I, std::tuple<A...>>;
+    };
+    template <class F, std::size_t I> using MethodArg = typename MethodArgOf<F, I>::Type;
     template <class M> TypeBuilder& Add(const char* name, M T::*member, bool runState) {
         info_.AddField({name, &TypeDescOf<M>(),
                         [member](void* o) -> void* { return &(static_cast<T*>(static_cast<Component*>(o))->*member); },

@@ -45,8 +45,8 @@ void Component::Invoke(std::string_view method, float seconds, const Arg& arg) {
         return;
     }
     Arg converted;
-    if (!ConvertArg(arg, m->argKind, converted)) {
-        Log::Write("Invoke: " + Type().Name() + "." + m->name + " takes " + ArgKindName(m->argKind) + ", not " +
+    if (!ConvertArg(arg, m->SoleArgKind(), converted)) {
+        Log::Write("Invoke: " + Type().Name() + "." + m->name + " takes " + ArgKindName(m->SoleArgKind()) + ", not " +
                    DescribeArg(arg));
         return;
     }

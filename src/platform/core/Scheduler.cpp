@@ -153,7 +153,7 @@ void Scheduler::RunDue() {
                 break;
             case EntryKind::Call:
                 if (auto* c = static_cast<Component*>(Object::Find(e.target))) {
-                    GuardedCall(c, e.method->name, [&] { e.method->invoke(*c, e.arg); });
+                    GuardedCall(c, e.method->name, [&] { e.method->Invoke(*c, e.arg); });
                 }
                 break;
             case EntryKind::Removal:

@@ -1,5 +1,6 @@
 #include "platform/core/TypeInfo.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -29,6 +30,7 @@ const char* FieldKindName(FieldKind kind) {
         case FieldKind::Asset: return "asset";
         case FieldKind::Array: return "array";
         case FieldKind::Record: return "record";
+        case FieldKind::Operation: return "background operation";
     }
     return "value";
 }
@@ -111,6 +113,28 @@ std::string DescribeArg(const Arg& arg) {
     return std::visit(Visitor{}, arg);
 }
 
+std::string MethodInfo::DescribeArgs() const {
+    if (argKinds.empty()) return ArgKindName(ArgKind::None);
+    std::string s;
+    for (std::size_t i = 0; i < argKinds.size(); ++i) s += (i ? ", " : "") + std::string(ArgKindName(argKinds[i]));
+    return s;
+}
+
+bool MethodInfo::ConvertArgs(std::span<const Arg> in, std::vector<Arg>& out, std::string& error) const {
+    out.resize(in.size());
+    if (in.size() != argKinds.size()) {
+        error = name + " takes " + std::to_string(argKinds.size()) + " arguments, not " + std::to_string(in.size());
+        return false;
+    }
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        if (!ConvertArg(in[i], argKinds[i], out[i])) {
+            error = name + " takes " + DescribeArgs() + ": argument " + std::to_string(i + 1) + " is " + DescribeArg(in[i]);
+            return false;
+        }
+    }
+    return true;
+}
+
 bool TypeInfo::IsA(const TypeInfo& other) const {
     for (const TypeInfo* t = this; t; t = t->base_) {
         if (t == &other) return true;
@@ -155,6 +179,23 @@ bool TypeInfo::HasMethodNamed(std::string_view methodName) const {
         }
     }
     return false;
+}
+
+std::string TypeInfo::DescribeArities(std::string_view methodName) const {
+    std::vector<int> counts;
+    for (const TypeInfo* t = this; t; t = t->base_) {
+        for (const MethodInfo& m : t->methods_) {
+            if (m.name == methodName && std::find(counts.begin(), counts.end(), m.ArgCount()) == counts.end()) {
+                counts.push_back(m.ArgCount());
+            }
+        }
+    }
+    std::sort(counts.begin(), counts.end());
+    std::string s;
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+        s += (i == 0 ? "" : i + 1 == counts.size() ? " or " : ", ") + std::to_string(counts[i]);
+    }
+    return s;
 }
 
 void TypeInfo::MarkRegistered() {

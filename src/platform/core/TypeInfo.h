@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -13,13 +14,16 @@
 
 namespace ms {
 
+class AsyncOperation;
 class Component;
 class TypeInfo;
 struct RecordInfo;
 
 // What a registered field holds. Scene loading, template copies and the scenario runner all work from
 // these descriptions, never from the C++ types directly.
-enum class FieldKind { Bool, Int, Float, String, Vector, Color, Object, Component, Template, Asset, Array, Record };
+// Operation: a background operation of the engine (a scene load), held by the code; reads as its
+// progress and isDone, never given in data.
+enum class FieldKind { Bool, Int, Float, String, Vector, Color, Object, Component, Template, Asset, Array, Record, Operation };
 
 const char* FieldKindName(FieldKind kind);
 
@@ -37,6 +41,8 @@ struct TypeDesc {
     std::size_t (*size)(const void* array) = nullptr;
     void (*resize)(void* array, std::size_t n) = nullptr;
     void* (*at)(void* array, std::size_t i) = nullptr;
+    // Operations only: the operation a field holds, or null.
+    const AsyncOperation* (*getOperation)(const void* field) = nullptr;
 
     bool IsReference() const {
         return kind == FieldKind::Object || kind == FieldKind::Component || kind == FieldKind::Template;
@@ -61,7 +67,7 @@ struct RecordInfo {
     const FieldInfo* FindField(std::string_view fieldName) const;
 };
 
-// Arguments of operations called by name: none, bool, int, float or string.
+// Arguments of operations called by name: each none, bool, int, float or string.
 using Arg = std::variant<std::monostate, bool, int, float, std::string>;
 enum class ArgKind { None, Bool, Int, Float, String };
 
@@ -72,11 +78,23 @@ std::string DescribeArg(const Arg& arg);
 
 struct MethodInfo {
     std::string name;
-    ArgKind argKind = ArgKind::None;  // ArgKind::None means no argument
-    bool startsSequence = false;      // the operation is a timed sequence, started when called
-    std::function<void(Component&, const Arg&)> invoke;
+    std::vector<ArgKind> argKinds;  // one per argument, in order; overloads differ in their number
+    bool startsSequence = false;    // the operation is a timed sequence, started when called
+    // Runs it with arguments already converted to argKinds.
+    std::function<void(Component&, std::span<const Arg>)> call;
 
-    int ArgCount() const { return argKind == ArgKind::None ? 0 : 1; }
+    int ArgCount() const { return static_cast<int>(argKinds.size()); }
+    // The kind of the only argument, ArgKind::None when it takes none: for callers that pass at most one.
+    ArgKind SoleArgKind() const { return argKinds.empty() ? ArgKind::None : argKinds[0]; }
+    // "no argument", "int", "int, int": for messages.
+    std::string DescribeArgs() const;
+    // Converts `in` to argKinds; false naming the argument that does not fit.
+    bool ConvertArgs(std::span<const Arg> in, std::vector<Arg>& out, std::string& error) const;
+    // Calls with none (std::monostate) or one argument, already converted.
+    void Invoke(Component& c, const Arg& arg) const {
+        if (std::holds_alternative<std::monostate>(arg)) call(c, {});
+        else call(c, std::span<const Arg>(&arg, 1));
+    }
 };
 
 // Engine hooks a component type overrides; found at registration so that the engine only keeps the
@@ -110,6 +128,8 @@ public:
     const FieldInfo* FindField(std::string_view fieldName) const;
     const MethodInfo* FindMethod(std::string_view methodName, int argCount) const;
     bool HasMethodNamed(std::string_view methodName) const;
+    // The numbers of arguments the operations of that name take, "1 or 2": for messages.
+    std::string DescribeArities(std::string_view methodName) const;
 
     // Registration, done once per type by RegisterComponent<T>().
     void SetFactory(std::function<std::unique_ptr<Component>()> f) { factory_ = std::move(f); }

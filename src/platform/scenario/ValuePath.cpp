@@ -145,6 +145,11 @@ bool ReadStorage(const TypeDesc& t, void* addr, PathValue& out, std::string& err
         case FieldKind::Record:
             error = "a record (" + t.record->name + ") has no single value: name one of its fields";
             return false;
+        case FieldKind::Operation: {
+            const AsyncOperation* op = t.getOperation(addr);
+            out = op ? PathValue::String(op->isDone() ? "done" : "running") : PathValue::Null();
+            return true;
+        }
     }
     return false;
 }
@@ -236,6 +241,9 @@ bool WriteStorage(const TypeDesc& t, void* addr, const PathValue& v, std::string
         }
         case FieldKind::Record:
             error = "a record (" + t.record->name + ") cannot be set whole: set one of its fields";
+            return false;
+        case FieldKind::Operation:
+            error = "a background operation is started by the code and cannot be set";
             return false;
     }
     return false;
@@ -417,9 +425,17 @@ private:
                     return true;
                 }
                 if (comp->Type().IsA(Transform::StaticType())) {
+                    // A transform stands for its object: its values and its other components.
+                    GameObject* o = &comp->gameObject();
                     Cursor n;
-                    if (ObjectSegment(&comp->gameObject(), name, n)) {
+                    if (ObjectSegment(o, name, n)) {
                         c = std::move(n);
+                        return Indices(c, seg, error);
+                    }
+                    if (const TypeInfo* type = TypeInfo::Find(name)) {
+                        Component* other = o->GetComponent(*type);
+                        if (!other) return Broken(seg, "'" + o->name() + "' has no " + type->Name(), error);
+                        c = Cursor::Of(other);
                         return Indices(c, seg, error);
                     }
                 }
@@ -447,6 +463,21 @@ private:
                     const std::size_t n = t.size(addr);
                     c = Cursor::Value([n](PathValue& out, std::string&) { out = PathValue::Number(static_cast<double>(n)); return true; });
                     return true;
+                }
+                if (t.kind == FieldKind::Operation) {
+                    const AsyncOperation* op = t.getOperation(addr);
+                    if (!op) return Broken(seg, "no operation is running (the field is empty)", error);
+                    if (name != "progress" && name != "isDone") return Broken(seg, "an operation has progress and isDone", error);
+                    // Read through the field each time: the code may replace or drop the operation.
+                    const TypeDesc* type = &t;
+                    const bool progress = name == "progress";
+                    c = Cursor::Value([type, addr, progress](PathValue& out, std::string& e) {
+                        const AsyncOperation* now = type->getOperation(addr);
+                        if (!now) return e = "the operation is gone (the field is empty)", false;
+                        out = progress ? PathValue::Number(now->progress()) : PathValue::Bool(now->isDone());
+                        return true;
+                    });
+                    return Indices(c, seg, error);
                 }
                 if (t.kind == FieldKind::Record) {
                     const FieldInfo* f = t.record->FindField(name);

@@ -153,6 +153,8 @@ void BlueprintBuilder::Apply(const TypeDesc& type, void* field, const ValueBluep
         case FieldKind::Record:
             for (const FieldBlueprint& f : v.fields) Apply(*f.field->type, f.field->In(field), f.value);
             return;
+        case FieldKind::Operation:  // never in data
+            return;
     }
 }
 

@@ -459,6 +459,9 @@ void BlueprintReader::ReadValue(const json& j, const TypeDesc& type, ValueBluepr
             context_.SetField(base);
             return;
         }
+        case FieldKind::Operation:
+            expected("nothing: a background operation is started by the code");
+            return;
     }
 }
 

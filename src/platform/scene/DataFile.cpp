@@ -38,6 +38,13 @@ std::string CleanMessage(const std::string& what) {
     if (s.rfind("parse error", 0) == 0) {
         if (const auto colon = s.find(": "); colon != std::string::npos) s.erase(0, colon + 2);
     }
+    // The text it quotes can be as long as the file: keep its start.
+    const std::string quoted = "last read: '";
+    if (const auto q = s.find(quoted); q != std::string::npos) {
+        const auto from = q + quoted.size();
+        const auto end = s.find("'", from);
+        if (end != std::string::npos && end - from > 40) s.replace(from, end - from, s.substr(from, 37) + "...");
+    }
     return s;
 }
 

@@ -69,17 +69,18 @@ void ButtonBinding::Invoke() const {
         if (!c->Type().HasMethodNamed(method)) {
             throw std::invalid_argument(c->Type().Name() + " has no operation '" + method + "'");
         }
+        // A binding carries at most one argument; name what the operation takes instead.
         const MethodInfo* other = c->Type().FindMethod(method, 1 - argc);
-        throw std::invalid_argument(c->Type().Name() + "." + method + " takes " +
-                                    ArgKindName(other ? other->argKind : ArgKind::None) + ", the binding gives " +
+        const std::string takes = other ? other->DescribeArgs() : c->Type().DescribeArities(method) + " arguments";
+        throw std::invalid_argument(c->Type().Name() + "." + method + " takes " + takes + ", the binding gives " +
                                     (argc ? DescribeArg(arg) : std::string("none")));
     }
     Arg converted;
-    if (!ConvertArg(arg, m->argKind, converted)) {
-        throw std::invalid_argument(c->Type().Name() + "." + method + " takes " + ArgKindName(m->argKind) +
+    if (!ConvertArg(arg, m->SoleArgKind(), converted)) {
+        throw std::invalid_argument(c->Type().Name() + "." + method + " takes " + ArgKindName(m->SoleArgKind()) +
                                     ", the binding gives " + argKind + " " + DescribeArg(arg));
     }
-    m->invoke(*c, converted);
+    m->Invoke(*c, converted);
 }
 
 }  // namespace ms
