@@ -388,7 +388,9 @@ int ScenarioRunner::RunFiles(const std::vector<std::string>& files, std::ostream
     for (const std::string& f : files) {
         std::string text, error;
         if (!DataFile::ReadText(f, text, error)) {
-            loaded.emplace_back(f, Scenario{});  // reported as a failed file when the run comes to it
+            // A file that cannot be loaded is bad data, like a malformed one: nothing runs.
+            err << error << std::endl;
+            refused = true;
             continue;
         }
         Scenario s;
@@ -400,14 +402,7 @@ int ScenarioRunner::RunFiles(const std::vector<std::string>& files, std::ostream
         loaded.emplace_back(f, std::move(s));
     }
     if (refused) return 2;
-    for (const auto& [file, scenario] : loaded) {
-        if (scenario.doc.is_null()) {
-            out << "FAIL " << file << " step 0: cannot read the scenario file" << std::endl;
-            ++failed_;
-            continue;
-        }
-        Run(scenario, file, out);
-    }
+    for (const auto& [file, scenario] : loaded) Run(scenario, file, out);
     out << passed_ << " passed, " << failed_ << " failed" << std::endl;
     return failed_ == 0 ? 0 : 1;
 }

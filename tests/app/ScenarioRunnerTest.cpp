@@ -64,13 +64,17 @@ TEST_F(ScenarioRunnerTest, FailedChecksSayWhatWasExpectedAndTheBrokenPathEndsThe
     EXPECT_EQ(status, 1);
 }
 
-TEST_F(ScenarioRunnerTest, UnreadableFilesFailAndTheClosingLineCountsAllFiles) {
-    int status = -1;
-    const auto lines = Lines(Run({"missing.json", "pass.json"}, &status));
-    ASSERT_GE(lines.size(), 2u);
-    EXPECT_NE(lines.front().find("missing.json step 0: cannot read the scenario file"), std::string::npos) << lines.front();
-    EXPECT_NE(lines.back().find(" passed, 1 failed"), std::string::npos) << lines.back();
-    EXPECT_EQ(status, 1);
+TEST_F(ScenarioRunnerTest, AFileThatCannotBeReadRefusesTheWholeRunWithStatus2) {
+    const std::string dir = std::string(MECHSHIFT_TEST_DIR) + "/app/scenarios/";
+    for (const std::string& unreadable : {dir + "missing.json", dir}) {  // absent, and a folder
+        ScenarioRunner runner(std::string(MECHSHIFT_TEST_DIR) + "/app/data");
+        std::ostringstream out, err;
+        EXPECT_EQ(runner.RunFiles({unreadable, dir + "pass.json"}, out, err), 2) << unreadable;
+        EXPECT_EQ(out.str(), "") << unreadable;
+        const auto lines = Lines(err.str());
+        ASSERT_EQ(lines.size(), 1u) << err.str();
+        EXPECT_NE(lines[0].find(unreadable), std::string::npos) << lines[0];
+    }
 }
 
 struct TextCase {
