@@ -67,6 +67,10 @@ TEST(LoadingBar, FollowsTheLoadFrameByFrameWhileTimeStandsStill) {
     restart->GetComponent<Button>()->Tap();
     EXPECT_TRUE(ui.LoadingDialouge->activeInHierarchy());
     const double frozenAt = Time::time();
+    // The bar as the load starts: on a busy machine the loading thread can be nearly done before the
+    // next frame reads the bar, so the advance is measured from here.
+    watch.fills.push_back(watch.slider->fillAmount());
+    watch.times.push_back(frozenAt);
 
     // The load is real work on another thread, so it takes a number of frames that depends on the
     // machine; at time scale 0 those frames are cheap.
