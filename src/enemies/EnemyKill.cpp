@@ -5,17 +5,15 @@
 #include "enemies/EnemyFireGroundedRobot.h"
 #include "enemies/EnemyHealth.h"
 #include "level/SpawnLocation.h"
+#include "platform/core/Diagnostic.h"
 #include "platform/core/GameObject.h"
-#include "platform/core/Log.h"
-#include "platform/standins/MiniMapIcon.h"
 #include "platform/physicscomp/SphereCollider.h"
+#include "platform/standins/MiniMapIcon.h"
 
 namespace ms {
 namespace {
 
-void ReportMissing(const Component& health, const char* what) {
-    Log::Write(health.Type().Name() + " on '" + health.gameObject().name() + "': no " + what + "; skipped");
-}
+std::string Owner(const Component& health) { return health.Type().Name() + " on '" + health.gameObject().name() + "'"; }
 
 }  // namespace
 
@@ -29,28 +27,19 @@ void EnemyKill::ShareDeath(const Component& killer) {
 
 int EnemyKill::SpawnIndexOf(const Component& health) {
     const SpawnLocation* location = health.GetComponent<SpawnLocation>();
-    if (!location) {
-        ReportMissing(health, "SpawnLocation, replacement uses spawn index 0");
-        return 0;
-    }
+    MS_FAIL_COND_V(!location, 0, Owner(health), "no SpawnLocation, replacement uses spawn index 0; skipped");
     return location->GetIndex();
 }
 
 void EnemyKill::RemoveMiniMapIcon(const Component& health) {
     MiniMapIcon* icon = health.GetComponent<MiniMapIcon>();
-    if (!icon) {
-        ReportMissing(health, "MiniMapIcon");
-        return;
-    }
+    MS_FAIL_COND(!icon, Owner(health), "no MiniMapIcon; skipped");
     icon->Remove();
 }
 
 void EnemyKill::DisableSphereCollider(const Component& health) {
     SphereCollider* collider = health.GetComponent<SphereCollider>();
-    if (!collider) {
-        ReportMissing(health, "SphereCollider");
-        return;
-    }
+    MS_FAIL_COND(!collider, Owner(health), "no SphereCollider; skipped");
     collider->SetEnabled(false);
 }
 

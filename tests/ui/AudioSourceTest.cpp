@@ -179,5 +179,21 @@ TEST(AudioPlay, RefusalsAreLoggedAndPlayIsCallableByName) {
     }
 }
 
+// A hidden story box types into its disabled source once per character: one line for the scene, and
+// its count when the scene goes.
+TEST(AudioPlay, ARefusalRepeatedInOneSceneIsLoggedOnceThenCounted) {
+    AudioFixture fx;
+    AudioSource* story = fx.Make<AudioSource>("StoryText");
+    story->clip = &fx.shot;
+    story->SetEnabled(false);
+    for (int i = 0; i < 257; ++i) story->Play();
+    const std::string refusal = "AudioSource.Play on 'StoryText': the source is disabled or inactive and cannot play";
+    EXPECT_EQ(fx.NewLogLines(), std::vector<std::string>{refusal});
+
+    fx.engine.NewScene("Again");
+    EXPECT_EQ(fx.NewLogLines(), (std::vector<std::string>{refusal, refusal + " (repeated 256 more times)"}));
+    EXPECT_TRUE(fx.output.voices.empty());
+}
+
 }  // namespace
 }  // namespace ms::uitest

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/core/Log.h"
+#include "platform/core/Diagnostic.h"
 
 namespace ms {
 namespace {
@@ -34,22 +34,18 @@ int AnimatorRuntime::Lookup(std::string_view name, AnimatorParameterType type, c
                             bool orTrigger) const {
     const int index = controller_.FindParameter(name);
     if (index < 0) {
-        LogOnce(std::string(name), "Animator " + controller_.Name() + ": no parameter named \"" + std::string(name) +
-                                       "\" (" + use + " ignored)");
+        Diagnose("Animator " + controller_.Name(),
+                 "no parameter named \"" + std::string(name) + "\" (" + use + " ignored)");
         return -1;
     }
     const AnimatorParameterType actual = controller_.Parameters()[index].type;
     if (actual != type && !(orTrigger && actual == AnimatorParameterType::Trigger)) {
-        LogOnce(std::string(name) + "/" + use, "Animator " + controller_.Name() + ": parameter \"" + std::string(name) +
-                                                   "\" is a " + AnimatorParameterTypeName(actual) + ", not a " +
-                                                   AnimatorParameterTypeName(type) + " (" + use + " ignored)");
+        Diagnose("Animator " + controller_.Name(), "parameter \"" + std::string(name) + "\" is a " +
+                                                       AnimatorParameterTypeName(actual) + ", not a " +
+                                                       AnimatorParameterTypeName(type) + " (" + use + " ignored)");
         return -1;
     }
     return index;
-}
-
-void AnimatorRuntime::LogOnce(const std::string& key, const std::string& line) const {
-    if (logged_.insert(key).second) Log::Write(line);
 }
 
 void AnimatorRuntime::SetTrigger(std::string_view name) {
@@ -100,11 +96,8 @@ int AnimatorRuntime::TriggerCount(std::string_view name) const {
 }
 
 void AnimatorRuntime::SetLayerWeight(int layer, float weight) {
-    if (layer < 0 || layer >= LayerCount()) {
-        LogOnce("#layer" + std::to_string(layer), "Animator " + controller_.Name() + ": no layer " +
-                                                      std::to_string(layer) + " (SetLayerWeight ignored)");
-        return;
-    }
+    MS_FAIL_COND(layer < 0 || layer >= LayerCount(), "Animator " + controller_.Name(),
+                 "no layer " + std::to_string(layer) + " (SetLayerWeight ignored)");
     layers_[layer].weight = std::isnan(weight) ? 0.0f : std::clamp(weight, 0.0f, 1.0f);
 }
 
@@ -138,11 +131,8 @@ void AnimatorRuntime::Reset() {
 
 void AnimatorRuntime::Update(float dt, AnimationEventSink& sink) {
     if (!(dt > 0) || !std::isfinite(dt)) return;
-    if (updating_) {
-        LogOnce("#nested",
-                "Animator " + controller_.Name() + ": Update called from one of its own event handlers (ignored)");
-        return;
-    }
+    MS_FAIL_COND(updating_, "Animator " + controller_.Name(),
+                 "Update called from one of its own event handlers (ignored)");
     // Cleared on every way out, so a throwing handler does not leave the runtime stuck.
     struct Running {
         AnimatorRuntime& self;

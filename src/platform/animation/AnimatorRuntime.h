@@ -1,6 +1,5 @@
 #pragma once
 
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -88,7 +87,6 @@ private:
 
     // The parameter's index, or -1 (logged once) when absent or of another type.
     int Lookup(std::string_view name, AnimatorParameterType type, const char* use, bool orTrigger = false) const;
-    void LogOnce(const std::string& key, const std::string& line) const;
 
     // Each returns false when a handler reset the runtime and the Update must stop.
     bool StepLayer(int layer, double dt, AnimationEventSink& sink, RootMotion& motion);
@@ -110,7 +108,6 @@ private:
     std::vector<LayerState> layers_;
     bool updating_ = false;
     bool resetDuringUpdate_ = false;  // set by a handler's Reset: the rest of that Update is dropped
-    mutable std::set<std::string, std::less<>> logged_;
 };
 
 }  // namespace ms

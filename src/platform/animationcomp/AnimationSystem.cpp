@@ -64,10 +64,8 @@ void AnimationSystem::Animate(float deltaTime) {
 }
 
 void AnimationSystem::ReportUnhandledEvent(std::string_view function, std::string_view objectName) {
-    if (unhandled_.contains(function)) return;
-    unhandled_.emplace(function);
-    Log::Write("AnimationEvent '" + std::string(function) + "' on '" + std::string(objectName) +
-               "' has no receiver");
+    Log::Diagnostic("AnimationEvent '" + std::string(function) + "' on '" + std::string(objectName) +
+                    "' has no receiver");
 }
 
 }  // namespace ms

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <charconv>
 
-#include "platform/core/Bind.h"
-#include "platform/core/Guard.h"
-#include "platform/core/Log.h"
 #include "platform/animationcomp/AnimationSystem.h"
+#include "platform/core/Bind.h"
+#include "platform/core/Diagnostic.h"
+#include "platform/core/Guard.h"
 #include "platform/physicscomp/CharacterController.h"
 
 namespace ms {
@@ -250,10 +250,9 @@ void Animator::DispatchEvent(std::string_view function, const AnimationEventArg&
             method = withArg;
             callArg = DefaultOf(withArg->SoleArgKind());
         } else {
-            LogOnce("arg:" + type.Name() + "." + std::string(function),
-                    "AnimationEvent '" + std::string(function) + "' on '" + gameObject().name() + "': " +
-                        type.Name() + "." + std::string(function) + " takes " + ArgKindName(withArg->SoleArgKind()) +
-                        ", the event gives " + DescribeArg(arg));
+            Diagnose("AnimationEvent '" + std::string(function) + "' on '" + gameObject().name() + "'",
+                     type.Name() + "." + std::string(function) + " takes " + ArgKindName(withArg->SoleArgKind()) +
+                         ", the event gives " + DescribeArg(arg));
             continue;
         }
         GuardedCall(c, method->name, [&] { method->Invoke(*c, callArg); });
@@ -323,12 +322,6 @@ void Animator::ApplyPose() {
         if (pose.hasPosition) part->SetLocalPosition(pose.localPosition);
         if (pose.hasRotation) part->SetLocalEulerAngles(pose.localEulerDegrees);
     }
-}
-
-void Animator::LogOnce(const std::string& key, const std::string& line) const {
-    if (std::find(logged_.begin(), logged_.end(), key) != logged_.end()) return;
-    logged_.push_back(key);
-    Log::Write(line);
 }
 
 }  // namespace ms

@@ -84,7 +84,6 @@ private:
     void DeliverRootMotion(const Vec3& localDelta, float deltaYaw, bool hasMotion);
     void ApplyPose();
     Transform* Part(std::size_t index, const std::string& path);
-    void LogOnce(const std::string& key, const std::string& line) const;
     // The registered operation wrappers (operations take std::string).
     void SetTriggerOp(const std::string& name) { SetTrigger(name); }
     void ResetTriggerOp(const std::string& name) { ResetTrigger(name); }
@@ -97,7 +96,6 @@ private:
     std::vector<PartPose> poses_;
     mutable std::vector<Ref<Transform>> parts_;  // by index into the controller's Parts()
     std::vector<Component*> scratch_;
-    mutable std::vector<std::string> logged_;
 };
 
 }  // namespace ms

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "platform/core/Bind.h"
+#include "platform/core/Diagnostic.h"
 #include "platform/core/Engine.h"
-#include "platform/core/Log.h"
 
 namespace ms {
 namespace {
@@ -45,10 +45,10 @@ void AudioSource::OnEnable() {
 }
 
 bool AudioSource::CanPlay(const char* call) const {
-    if (IsActiveAndEnabled()) return true;
-    Log::Write("AudioSource." + std::string(call) + " on '" + gameObject().name() +
-               "': the source is disabled or inactive and cannot play");
-    return false;
+    MS_FAIL_COND_V(!IsActiveAndEnabled(), false,
+                   "AudioSource." + std::string(call) + " on '" + gameObject().name() + "'",
+                   "the source is disabled or inactive and cannot play");
+    return true;
 }
 
 float AudioSource::Volume01() const { return std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 1.0f; }
@@ -61,10 +61,7 @@ VoiceSettings AudioSource::Settings(float volumeScale, bool looping) const {
 
 void AudioSource::Play() {
     if (!CanPlay("Play")) return;
-    if (!clip) {
-        Log::Write("AudioSource.Play on '" + gameObject().name() + "': no clip to play");
-        return;
-    }
+    MS_FAIL_COND(!clip, "AudioSource.Play on '" + gameObject().name() + "'", "no clip to play");
     AudioOutput& out = AudioOutput::Current();
     if (mainVoice_ != AudioOutput::kNoVoice) out.Stop(mainVoice_);
     if (paused_) {
@@ -82,10 +79,7 @@ void AudioSource::Play() {
 
 void AudioSource::PlayOneShot(const AudioClip* shot, float volumeScale) {
     if (!CanPlay("PlayOneShot")) return;
-    if (!shot) {
-        Log::Write("AudioSource.PlayOneShot on '" + gameObject().name() + "': no clip given");
-        return;
-    }
+    MS_FAIL_COND(!shot, "AudioSource.PlayOneShot on '" + gameObject().name() + "'", "no clip given");
     const float scale = std::isfinite(volumeScale) ? std::max(volumeScale, 0.0f) : 1.0f;
     Shot s;
     s.voice = AudioOutput::Current().Start(*this, *shot, Settings(scale, false));

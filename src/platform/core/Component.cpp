@@ -1,8 +1,8 @@
 #include "platform/core/Component.h"
 
+#include "platform/core/Diagnostic.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Guard.h"
-#include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Scheduler.h"
 
@@ -39,24 +39,20 @@ void Component::Invoke(std::string_view method, float seconds) { Invoke(method, 
 void Component::Invoke(std::string_view method, float seconds, const Arg& arg) {
     const int argc = std::holds_alternative<std::monostate>(arg) ? 0 : 1;
     const MethodInfo* m = Type().FindMethod(method, argc);
-    if (!m) {
-        Log::Write("Invoke: " + Type().Name() + " has no operation '" + std::string(method) + "' taking " +
-                   std::to_string(argc) + " argument" + (argc == 1 ? "" : "s"));
-        return;
-    }
+    MS_FAIL_COND(!m, "Invoke",
+                 Type().Name() + " has no operation '" + std::string(method) + "' taking " + std::to_string(argc) +
+                     " argument" + (argc == 1 ? "" : "s"));
     Arg converted;
-    if (!ConvertArg(arg, m->SoleArgKind(), converted)) {
-        Log::Write("Invoke: " + Type().Name() + "." + m->name + " takes " + ArgKindName(m->SoleArgKind()) + ", not " +
-                   DescribeArg(arg));
-        return;
-    }
+    MS_FAIL_COND(!ConvertArg(arg, m->SoleArgKind(), converted), "Invoke",
+                 Type().Name() + "." + m->name + " takes " + ArgKindName(m->SoleArgKind()) + ", not " +
+                     DescribeArg(arg));
     Scheduler::Current().Invoke(*this, *m, converted, seconds);
 }
 
 void Component::StartSequence(Sequence sequence, const char* name) {
     if (!gameObject_ || !gameObject_->inWorld_ || !gameObject_->activeInHierarchy_ || pendingRemoval_) {
-        Log::Write(std::string("Sequence '") + name + "' of " + DebugName() +
-                   " was not started: its object is inactive");
+        Log::Diagnostic(std::string("Sequence '") + name + "' of " + DebugName() +
+                        " was not started: its object is inactive");
         return;
     }
     Scheduler::Current().Start(*this, std::move(sequence), name);

@@ -38,7 +38,8 @@ void ReportCallFailure(const Component* component, std::string_view call, const 
     }
     line += ": ";
     line += error.what();
-    Log::Write(line);
+    // A hook that fails every frame would otherwise write the same line every frame.
+    Log::Diagnostic(line);
 }
 
 void RegisterCoreTypes() { RegisterComponent<Transform>(); }
@@ -70,6 +71,7 @@ Engine::~Engine() {
         templates_.Clear();
         assets_.Clear();
     }
+    Log::ReportRepeats();
     // Systems that outlive the engine must not come back to it.
     for (const Added& a : systems_) {
         a.system->engine_ = nullptr;
@@ -106,6 +108,8 @@ Scene& Engine::SetScene(std::unique_ptr<Scene> scene) {
         scheduler_.Clear();
         scene_.reset();
         scheduler_.Clear();
+        // The counts of the old scene's repeated diagnostics close its part of the log.
+        Log::ReportRepeats();
     }
     scene_ = std::move(scene);
     // Systems see the scene before its objects wake, so that colliders and agents can join its worlds.

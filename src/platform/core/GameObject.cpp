@@ -1,7 +1,7 @@
 #include "platform/core/GameObject.h"
 
+#include "platform/core/Diagnostic.h"
 #include "platform/core/Guard.h"
-#include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 
 namespace ms {
@@ -64,10 +64,7 @@ void GameObject::EnterWorld() {
 
 Component* GameObject::AddComponent(const TypeInfo& type) {
     std::unique_ptr<Component> c = type.Create();
-    if (!c) {
-        Log::Write("AddComponent: " + type.Name() + " cannot be created on '" + name_ + "'");
-        return nullptr;
-    }
+    MS_FAIL_COND_V(!c, nullptr, "AddComponent", type.Name() + " cannot be created on '" + name_ + "'");
     c->gameObject_ = this;
     c->transform_ = transform_;
     Component* raw = c.get();

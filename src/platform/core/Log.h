@@ -11,7 +11,16 @@ namespace ms {
 // in-memory capture that tests and scenarios read. Safe to call from the loading thread.
 class Log {
 public:
+    // A plain line, written every time: the game's own lines go here.
     static void Write(std::string_view line);
+
+    // An engine diagnostic. The first time a line comes since the last ReportRepeats it is written in
+    // full; later copies are only counted, and the count is written as "LINE (repeated N more times)"
+    // when it reaches 1000, 10000, ... and at ReportRepeats.
+    static void Diagnostic(std::string_view line);
+    // Writes the pending counts, in the order the lines first came, and forgets every diagnostic so
+    // that the next one is written in full again. The engine calls it when a scene goes and at its end.
+    static void ReportRepeats();
 
     static void SetStderr(bool on);
     // Opens (appends to) a log file; returns false and logs why when it cannot.

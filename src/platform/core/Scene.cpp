@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <atomic>
 
+#include "platform/core/Diagnostic.h"
 #include "platform/core/Guard.h"
-#include "platform/core/Log.h"
 #include "platform/core/ReferenceMap.h"
 #include "platform/core/Scheduler.h"
 
@@ -40,7 +40,7 @@ GameObject* Scene::NewObject(std::string name, Transform* parent) {
 
 GameObject* Scene::CreateObject(std::string name, Transform* parent) {
     if (parent && parent->gameObject().scene() != this) {
-        Log::Write("CreateObject: parent of '" + name + "' is not in scene '" + name_ + "'");
+        Diagnose("CreateObject", "parent of '" + name + "' is not in scene '" + name_ + "'");
         parent = nullptr;
     }
     GameObject* o = NewObject(std::move(name), parent);
@@ -142,10 +142,8 @@ void Scene::CompactLists() {
 
 void Scene::Destroy(GameObject* object, float delay) {
     if (!object) return;
-    if (object->scene_ != this) {
-        Log::Write("Destroy: '" + object->name() + "' is not an object of scene '" + name_ + "'");
-        return;
-    }
+    MS_FAIL_COND(object->scene_ != this, "Destroy",
+                 "'" + object->name() + "' is not an object of scene '" + name_ + "'");
     if (delay > 0.0f) {
         Scheduler::Current().ScheduleRemoval(*object, delay);
         return;
@@ -157,14 +155,10 @@ void Scene::Destroy(GameObject* object, float delay) {
 
 void Scene::Destroy(Component* component, float delay) {
     if (!component) return;
-    if (component == component->gameObject_->transform_) {
-        Log::Write("Destroy: the Transform of '" + component->name() + "' cannot be removed; remove the object");
-        return;
-    }
-    if (component->gameObject_->scene_ != this) {
-        Log::Write("Destroy: " + component->DebugName() + " is not in scene '" + name_ + "'");
-        return;
-    }
+    MS_FAIL_COND(component == component->gameObject_->transform_, "Destroy",
+                 "the Transform of '" + component->name() + "' cannot be removed; remove the object");
+    MS_FAIL_COND(component->gameObject_->scene_ != this, "Destroy",
+                 component->DebugName() + " is not in scene '" + name_ + "'");
     if (delay > 0.0f) {
         Scheduler::Current().ScheduleRemoval(*component, delay);
         return;

@@ -4,8 +4,8 @@
 #include <atomic>
 
 #include "platform/core/Bind.h"
+#include "platform/core/Diagnostic.h"
 #include "platform/core/GameObject.h"
-#include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 
 namespace ms {
@@ -40,16 +40,11 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     if (newParent == parent_) return;
     GameObject& self = gameObject();
     if (newParent) {
-        if (newParent->IsChildOf(*this)) {
-            Log::Write("SetParent: '" + self.name() + "' cannot become a child of its own descendant '" +
-                       newParent->gameObject().name() + "'");
-            return;
-        }
-        if (newParent->gameObject().scene() != self.scene()) {
-            Log::Write("SetParent: '" + self.name() + "' and '" + newParent->gameObject().name() +
-                       "' are not in the same scene");
-            return;
-        }
+        MS_FAIL_COND(newParent->IsChildOf(*this), "SetParent",
+                     "'" + self.name() + "' cannot become a child of its own descendant '" +
+                         newParent->gameObject().name() + "'");
+        MS_FAIL_COND(newParent->gameObject().scene() != self.scene(), "SetParent",
+                     "'" + self.name() + "' and '" + newParent->gameObject().name() + "' are not in the same scene");
     }
     const Vec3 worldPos = position();
     const Quat worldRot = rotation();

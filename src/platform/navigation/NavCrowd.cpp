@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "platform/core/Log.h"
+#include "platform/core/Diagnostic.h"
 
 namespace ms {
 namespace {
@@ -51,7 +51,7 @@ NavCrowd::NavCrowd(const NavMesh& mesh, int maxAgents, float maxAgentRadius)
     const int capacity = std::clamp(maxAgents, 1, kMaxSlots);
     crowd_ = dtAllocCrowd();
     if (!crowd_ || !crowd_->init(capacity, maxAgentRadius_, mesh_.Detour())) {
-        Log::Write("navigation: could not set up a crowd of " + std::to_string(capacity) + " agents");
+        Diagnose("navigation", "could not set up a crowd of " + std::to_string(capacity) + " agents");
         dtFreeCrowd(crowd_);
         crowd_ = nullptr;
         return;
@@ -114,22 +114,15 @@ dtCrowdAgentParams NavCrowd::DetourParams(const AgentParams& p) const {
 
 AgentId NavCrowd::AddAgent(const Vec3& position, const AgentParams& params) {
     if (!crowd_) return kInvalidAgent;
-    if (!Finite(position)) {
-        Log::Write("navigation: agent position is not finite");
-        return kInvalidAgent;
-    }
-    if (!ValidParams(params)) {
-        Log::Write("navigation: agent parameters out of range (radius must be in (0, " +
-                   std::to_string(maxAgentRadius_) + "], height > 0, the rest >= 0)");
-        return kInvalidAgent;
-    }
+    MS_FAIL_COND_V(!Finite(position), kInvalidAgent, "navigation", "agent position is not finite");
+    MS_FAIL_COND_V(!ValidParams(params), kInvalidAgent, "navigation",
+                   "agent parameters out of range (radius must be in (0, " + std::to_string(maxAgentRadius_) +
+                       "], height > 0, the rest >= 0)");
     const float pos[3] = {position.x, position.y, position.z};
     const dtCrowdAgentParams detour = DetourParams(params);
     const int slot = crowd_->addAgent(pos, &detour);
-    if (slot < 0) {
-        Log::Write("navigation: crowd is full (" + std::to_string(slots_.size()) + " agents)");
-        return kInvalidAgent;
-    }
+    MS_FAIL_COND_V(slot < 0, kInvalidAgent, "navigation",
+                   "crowd is full (" + std::to_string(slots_.size()) + " agents)");
     AgentSlot& s = slots_[static_cast<std::size_t>(slot)];
     const std::uint16_t generation = s.generation;
     s = AgentSlot{};

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "platform/core/Log.h"
-#include "platform/navigationcomp/NavMeshAgent.h"
-#include "platform/navigationcomp/NavSceneGeometry.h"
+#include "platform/core/Diagnostic.h"
 #include "platform/navigation/NavCrowd.h"
 #include "platform/navigation/NavMesh.h"
 #include "platform/navigation/NavMeshBuilder.h"
 #include "platform/navigation/NavMeshCache.h"
+#include "platform/navigationcomp/NavMeshAgent.h"
+#include "platform/navigationcomp/NavSceneGeometry.h"
 
 namespace ms {
 namespace {
@@ -113,15 +113,9 @@ void NavigationSystem::Build(const Scene& scene) {
 void NavigationSystem::Adopt(Made& made, const Scene& scene) {
     const NavBuildResult& result = made.result;
     if (!result.fromCache) ++buildCount_;
-    if (!result.Ok()) {
-        Log::Write("navigation: no navmesh for scene '" + scene.name() + "': " + result.error);
-        return;
-    }
+    MS_FAIL_COND(!result.Ok(), "navigation", "no navmesh for scene '" + scene.name() + "': " + result.error);
     mesh_ = std::move(made.mesh);
-    if (!mesh_) {
-        Log::Write("navigation: navmesh for scene '" + scene.name() + "' is unusable: " + made.meshError);
-        return;
-    }
+    MS_FAIL_COND(!mesh_, "navigation", "navmesh for scene '" + scene.name() + "' is unusable: " + made.meshError);
     fromCache_ = result.fromCache;
     crowd_ = std::make_unique<NavCrowd>(*mesh_, kMaxAgents, std::max(2.0f, settings_.agentRadius * 4));
 }

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "platform/core/Log.h"
+#include "platform/core/Diagnostic.h"
 
 namespace ms {
 
@@ -15,8 +15,6 @@ constexpr float kMinMove = 1e-5f;
 constexpr float kMinSkin = 0.001f;
 
 bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
-void Complain(const std::string& what) { Log::Write("CharacterMover: " + what); }
 
 bool ValidShape(float radius, float height, const Vec3& center) {
     return std::isfinite(radius) && std::isfinite(height) && Finite(center) && radius > 0.0f && height >= 0.0f;
@@ -30,8 +28,9 @@ CharacterMover::CharacterMover(PhysicsWorld& world, const CharacterMoverDesc& de
         height_ = desc.height;
         center_ = desc.center;
     } else {
-        Complain("radius must be positive and height non-negative (got radius " + std::to_string(desc.radius) +
-                 ", height " + std::to_string(desc.height) + "); using the defaults");
+        Diagnose("CharacterMover", "radius must be positive and height non-negative (got radius " +
+                                       std::to_string(desc.radius) + ", height " + std::to_string(desc.height) +
+                                       "); using the defaults");
     }
     SetStepOffset(desc.stepOffset);
     SetSlopeLimit(desc.slopeLimit);
@@ -166,11 +165,9 @@ CharacterMover::Attempt CharacterMover::Run(const Vec3& start, const Vec3& horiz
 
 CollisionFlags CharacterMover::Move(const Vec3& delta) {
     if (!enabled_ || !body_.IsValid()) return CollisionFlags::None;
-    if (!Finite(delta)) {
-        Complain("Move: displacement must be finite (got " + std::to_string(delta.x) + ", " + std::to_string(delta.y) +
-                 ", " + std::to_string(delta.z) + ")");
-        return CollisionFlags::None;
-    }
+    MS_FAIL_COND_V(!Finite(delta), CollisionFlags::None, "CharacterMover",
+                   "Move: displacement must be finite (got " + std::to_string(delta.x) + ", " +
+                       std::to_string(delta.y) + ", " + std::to_string(delta.z) + ")");
     const Vec3 horizontal{delta.x, 0.0f, delta.z};
     Attempt result;
     bool done = false;
@@ -197,10 +194,7 @@ void CharacterMover::SyncBody(bool teleport) {
 }
 
 void CharacterMover::SetPosition(const Vec3& position) {
-    if (!Finite(position)) {
-        Complain("SetPosition: position must be finite");
-        return;
-    }
+    MS_FAIL_COND(!Finite(position), "CharacterMover", "SetPosition: position must be finite");
     position_ = position;
     grounded_ = false;
     SyncBody(true);
@@ -217,10 +211,8 @@ void CharacterMover::SetEnabled(bool enabled) {
 }
 
 bool CharacterMover::SetShape(float radius, float height, const Vec3& center) {
-    if (!ValidShape(radius, height, center)) {
-        Complain("SetShape: radius must be positive and height non-negative");
-        return false;
-    }
+    MS_FAIL_COND_V(!ValidShape(radius, height, center), false, "CharacterMover",
+                   "SetShape: radius must be positive and height non-negative");
     radius_ = radius;
     height_ = height;
     center_ = center;
@@ -230,26 +222,19 @@ bool CharacterMover::SetShape(float radius, float height, const Vec3& center) {
 }
 
 void CharacterMover::SetStepOffset(float stepOffset) {
-    if (!std::isfinite(stepOffset) || stepOffset < 0.0f) {
-        Complain("step offset must be non-negative (got " + std::to_string(stepOffset) + ")");
-        return;
-    }
+    MS_FAIL_COND(!std::isfinite(stepOffset) || stepOffset < 0.0f, "CharacterMover",
+                 "step offset must be non-negative (got " + std::to_string(stepOffset) + ")");
     stepOffset_ = stepOffset;
 }
 
 void CharacterMover::SetSlopeLimit(float degrees) {
-    if (!std::isfinite(degrees)) {
-        Complain("slope limit must be finite");
-        return;
-    }
+    MS_FAIL_COND(!std::isfinite(degrees), "CharacterMover", "slope limit must be finite");
     minGroundUp_ = std::cos(std::clamp(degrees, 0.0f, 90.0f) * kDeg2Rad);
 }
 
 void CharacterMover::SetSkinWidth(float skinWidth) {
-    if (!std::isfinite(skinWidth) || skinWidth < 0.0f) {
-        Complain("skin width must be non-negative (got " + std::to_string(skinWidth) + ")");
-        return;
-    }
+    MS_FAIL_COND(!std::isfinite(skinWidth) || skinWidth < 0.0f, "CharacterMover",
+                 "skin width must be non-negative (got " + std::to_string(skinWidth) + ")");
     skinWidth_ = std::max(skinWidth, kMinSkin);
 }
 

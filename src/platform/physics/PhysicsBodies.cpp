@@ -8,22 +8,17 @@ using namespace physics_internal;
 
 PhysicsWorld::Body* PhysicsWorld::FindBody(BodyId id, const char* what) const {
     const auto it = bodies_.find(id.value);
-    if (it == bodies_.end()) {
-        Complain(std::string(what) + ": no body with id " + std::to_string(id.value));
-        return nullptr;
-    }
+    MS_FAIL_COND_V(it == bodies_.end(), nullptr, "PhysicsWorld",
+                   std::string(what) + ": no body with id " + std::to_string(id.value));
     return it->second.get();
 }
 
 BodyId PhysicsWorld::AddBody(const BodyDesc& desc) {
-    if (!Finite(desc.mass) || desc.mass <= 0.0f) {
-        Complain("AddBody: mass must be positive and finite (got " + std::to_string(desc.mass) + ")");
-        return {};
-    }
-    if (!Finite(desc.linearDamping) || !Finite(desc.angularDamping) || desc.linearDamping < 0 || desc.angularDamping < 0) {
-        Complain("AddBody: damping must be non-negative and finite");
-        return {};
-    }
+    MS_FAIL_COND_V(!Finite(desc.mass) || desc.mass <= 0.0f, {}, "PhysicsWorld",
+                   "AddBody: mass must be positive and finite (got " + std::to_string(desc.mass) + ")");
+    MS_FAIL_COND_V(!Finite(desc.linearDamping) || !Finite(desc.angularDamping) || desc.linearDamping < 0 ||
+                       desc.angularDamping < 0,
+                   {}, "PhysicsWorld", "AddBody: damping must be non-negative and finite");
     Pose pose;
     if (!CleanPose({desc.position, desc.rotation}, pose, "AddBody")) return {};
 
@@ -229,10 +224,7 @@ Vec3 PhysicsWorld::Velocity(BodyId id) const {
 void PhysicsWorld::SetVelocity(BodyId id, const Vec3& velocity) {
     Body* b = FindBody(id, "SetVelocity");
     if (!b) return;
-    if (!Finite(velocity)) {
-        Complain("SetVelocity: velocity must be finite (got " + Str(velocity) + ")");
-        return;
-    }
+    MS_FAIL_COND(!Finite(velocity), "PhysicsWorld", "SetVelocity: velocity must be finite (got " + Str(velocity) + ")");
     if (b->kinematic) return;  // a kinematic body's velocity comes from its moves
     b->rigid->setLinearVelocity(ToBt(velocity) * b->rigid->getLinearFactor());
     b->rigid->activate();
@@ -246,10 +238,8 @@ Vec3 PhysicsWorld::AngularVelocity(BodyId id) const {
 void PhysicsWorld::SetAngularVelocity(BodyId id, const Vec3& velocity) {
     Body* b = FindBody(id, "SetAngularVelocity");
     if (!b) return;
-    if (!Finite(velocity)) {
-        Complain("SetAngularVelocity: velocity must be finite (got " + Str(velocity) + ")");
-        return;
-    }
+    MS_FAIL_COND(!Finite(velocity), "PhysicsWorld",
+                 "SetAngularVelocity: velocity must be finite (got " + Str(velocity) + ")");
     if (b->kinematic) return;
     b->rigid->setAngularVelocity(ToBt(velocity) * b->rigid->getAngularFactor());
     b->rigid->activate();
@@ -258,10 +248,7 @@ void PhysicsWorld::SetAngularVelocity(BodyId id, const Vec3& velocity) {
 void PhysicsWorld::AddForce(BodyId id, const Vec3& force, ForceMode mode) {
     Body* b = FindBody(id, "AddForce");
     if (!b || b->kinematic) return;
-    if (!Finite(force)) {
-        Complain("AddForce: force must be finite (got " + Str(force) + ")");
-        return;
-    }
+    MS_FAIL_COND(!Finite(force), "PhysicsWorld", "AddForce: force must be finite (got " + Str(force) + ")");
     const btVector3 f = ToBt(force);
     switch (mode) {
         case ForceMode::Force: b->rigid->applyCentralForce(f); break;
@@ -275,10 +262,8 @@ void PhysicsWorld::AddForce(BodyId id, const Vec3& force, ForceMode mode) {
 void PhysicsWorld::AddForceAtPosition(BodyId id, const Vec3& force, const Vec3& worldPoint, ForceMode mode) {
     Body* b = FindBody(id, "AddForceAtPosition");
     if (!b || b->kinematic) return;
-    if (!Finite(force) || !Finite(worldPoint)) {
-        Complain("AddForceAtPosition: force and point must be finite");
-        return;
-    }
+    MS_FAIL_COND(!Finite(force) || !Finite(worldPoint), "PhysicsWorld",
+                 "AddForceAtPosition: force and point must be finite");
     const btVector3 f = ToBt(force);
     const btVector3 rel = ToBt(worldPoint) - b->rigid->getWorldTransform().getOrigin();
     switch (mode) {
@@ -293,10 +278,7 @@ void PhysicsWorld::AddForceAtPosition(BodyId id, const Vec3& force, const Vec3& 
 void PhysicsWorld::AddTorque(BodyId id, const Vec3& torque, ForceMode mode) {
     Body* b = FindBody(id, "AddTorque");
     if (!b || b->kinematic) return;
-    if (!Finite(torque)) {
-        Complain("AddTorque: torque must be finite (got " + Str(torque) + ")");
-        return;
-    }
+    MS_FAIL_COND(!Finite(torque), "PhysicsWorld", "AddTorque: torque must be finite (got " + Str(torque) + ")");
     btRigidBody& r = *b->rigid;
     btVector3 t = ToBt(torque);
     if (mode == ForceMode::Acceleration || mode == ForceMode::VelocityChange) {
@@ -351,10 +333,8 @@ void PhysicsWorld::SetUseGravity(BodyId id, bool useGravity) {
 void PhysicsWorld::SetMass(BodyId id, float mass) {
     Body* b = FindBody(id, "SetMass");
     if (!b) return;
-    if (!Finite(mass) || mass <= 0.0f) {
-        Complain("SetMass: mass must be positive and finite (got " + std::to_string(mass) + ")");
-        return;
-    }
+    MS_FAIL_COND(!Finite(mass) || mass <= 0.0f, "PhysicsWorld",
+                 "SetMass: mass must be positive and finite (got " + std::to_string(mass) + ")");
     b->mass = mass;
     ConfigureBody(*b);
 }

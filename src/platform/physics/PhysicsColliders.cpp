@@ -9,10 +9,9 @@ using namespace physics_internal;
 std::optional<PhysicsWorld::BuiltShape> PhysicsWorld::BuildShape(const ShapeDesc& desc) {
     BuiltShape out;
     if (const auto* box = std::get_if<BoxShape>(&desc)) {
-        if (!Finite(box->center) || !Finite(box->size) || box->size.x <= 0 || box->size.y <= 0 || box->size.z <= 0) {
-            Complain("box collider size must be positive and finite (got " + Str(box->size) + ")");
-            return std::nullopt;
-        }
+        MS_FAIL_COND_V(
+            !Finite(box->center) || !Finite(box->size) || box->size.x <= 0 || box->size.y <= 0 || box->size.z <= 0,
+            std::nullopt, "PhysicsWorld", "box collider size must be positive and finite (got " + Str(box->size) + ")");
         const btVector3 half = ToBt(box->size * 0.5f);
         auto shape = std::make_unique<btBoxShape>(half);
         // Thin boxes need a margin smaller than their half thickness or Bullet inflates them.
@@ -21,18 +20,18 @@ std::optional<PhysicsWorld::BuiltShape> PhysicsWorld::BuildShape(const ShapeDesc
         out.center = box->center;
         out.shape = std::move(shape);
     } else if (const auto* sphere = std::get_if<SphereShape>(&desc)) {
-        if (!Finite(sphere->center) || !Finite(sphere->radius) || sphere->radius <= 0) {
-            Complain("sphere collider radius must be positive and finite (got " + std::to_string(sphere->radius) + ")");
-            return std::nullopt;
-        }
+        MS_FAIL_COND_V(
+            !Finite(sphere->center) || !Finite(sphere->radius) || sphere->radius <= 0, std::nullopt, "PhysicsWorld",
+            "sphere collider radius must be positive and finite (got " + std::to_string(sphere->radius) + ")");
         out.shape = std::make_unique<btSphereShape>(sphere->radius);
         out.innerRadius = sphere->radius;
         out.center = sphere->center;
     } else if (const auto* capsule = std::get_if<CapsuleShape>(&desc)) {
         if (!Finite(capsule->center) || !Finite(capsule->radius) || !Finite(capsule->height) || capsule->radius <= 0 ||
             capsule->height < 0) {
-            Complain("capsule collider needs a positive radius and a non-negative height (got radius " +
-                     std::to_string(capsule->radius) + ", height " + std::to_string(capsule->height) + ")");
+            Diagnose("PhysicsWorld", "capsule collider needs a positive radius and a non-negative height (got radius " +
+                                         std::to_string(capsule->radius) + ", height " +
+                                         std::to_string(capsule->height) + ")");
             return std::nullopt;
         }
         // A height below two radii leaves just the caps: a sphere.
@@ -42,23 +41,17 @@ std::optional<PhysicsWorld::BuiltShape> PhysicsWorld::BuildShape(const ShapeDesc
         out.center = capsule->center;
     } else {
         const auto& mesh = std::get<MeshShape>(desc);
-        if (mesh.indices.empty() || mesh.indices.size() % 3 != 0) {
-            Complain("mesh collider needs a non-empty index list in threes (got " + std::to_string(mesh.indices.size()) +
-                     " indices)");
-            return std::nullopt;
-        }
+        MS_FAIL_COND_V(mesh.indices.empty() || mesh.indices.size() % 3 != 0, std::nullopt, "PhysicsWorld",
+                       "mesh collider needs a non-empty index list in threes (got " +
+                           std::to_string(mesh.indices.size()) + " indices)");
         for (const Vec3& v : mesh.vertices) {
-            if (!Finite(v)) {
-                Complain("mesh collider has a non-finite vertex (" + Str(v) + ")");
-                return std::nullopt;
-            }
+            MS_FAIL_COND_V(!Finite(v), std::nullopt, "PhysicsWorld",
+                           "mesh collider has a non-finite vertex (" + Str(v) + ")");
         }
         for (const std::uint32_t i : mesh.indices) {
-            if (i >= mesh.vertices.size()) {
-                Complain("mesh collider index " + std::to_string(i) + " is out of range (" +
-                         std::to_string(mesh.vertices.size()) + " vertices)");
-                return std::nullopt;
-            }
+            MS_FAIL_COND_V(i >= mesh.vertices.size(), std::nullopt, "PhysicsWorld",
+                           "mesh collider index " + std::to_string(i) + " is out of range (" +
+                               std::to_string(mesh.vertices.size()) + " vertices)");
         }
         out.mesh = std::make_unique<btTriangleMesh>();
         for (std::size_t t = 0; t < mesh.indices.size(); t += 3) {
@@ -72,10 +65,8 @@ std::optional<PhysicsWorld::BuiltShape> PhysicsWorld::BuildShape(const ShapeDesc
 
 PhysicsWorld::ColliderRecord* PhysicsWorld::FindCollider(ColliderId id, const char* what) const {
     const auto it = colliders_.find(id.value);
-    if (it == colliders_.end()) {
-        Complain(std::string(what) + ": no collider with id " + std::to_string(id.value));
-        return nullptr;
-    }
+    MS_FAIL_COND_V(it == colliders_.end(), nullptr, "PhysicsWorld",
+                   std::string(what) + ": no collider with id " + std::to_string(id.value));
     return it->second.get();
 }
 
@@ -91,10 +82,8 @@ ColliderId PhysicsWorld::AddCollider(const ColliderDesc& desc) {
     if (desc.body.IsValid()) {
         body = FindBody(desc.body, "AddCollider");
         if (!body) return {};
-        if (std::holds_alternative<MeshShape>(desc.shape)) {
-            Complain("AddCollider: mesh colliders are static level geometry and cannot be attached to a body");
-            return {};
-        }
+        MS_FAIL_COND_V(std::holds_alternative<MeshShape>(desc.shape), {}, "PhysicsWorld",
+                       "AddCollider: mesh colliders are static level geometry and cannot be attached to a body");
     }
     Pose pose;
     if (!CleanPose(desc.pose, pose, "AddCollider")) return {};
@@ -174,10 +163,8 @@ ColliderRef PhysicsWorld::Collider(ColliderId id) const {
 bool PhysicsWorld::SetColliderShape(ColliderId id, const ShapeDesc& shape) {
     ColliderRecord* c = FindCollider(id, "SetColliderShape");
     if (!c) return false;
-    if (c->body && std::holds_alternative<MeshShape>(shape)) {
-        Complain("SetColliderShape: mesh colliders cannot be attached to a body");
-        return false;
-    }
+    MS_FAIL_COND_V(c->body && std::holds_alternative<MeshShape>(shape), false, "PhysicsWorld",
+                   "SetColliderShape: mesh colliders cannot be attached to a body");
     std::optional<BuiltShape> built = BuildShape(shape);
     if (!built) return false;
     // Ongoing contacts carry on as Stay: only the geometry changes. The old shape lives until the

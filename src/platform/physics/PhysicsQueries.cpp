@@ -26,10 +26,9 @@ std::vector<ColliderRef> PhysicsWorld::OverlapSphere(const Vec3& center, float r
                                                      bool hitTriggers) const {
     RefreshBounds();
     std::vector<ColliderRef> found;
-    if (!Finite(center) || !Finite(radius) || radius < 0.0f) {
-        Complain("OverlapSphere: needs a finite centre and a non-negative radius (got " + std::to_string(radius) + ")");
-        return found;
-    }
+    MS_FAIL_COND_V(
+        !Finite(center) || !Finite(radius) || radius < 0.0f, found, "PhysicsWorld",
+        "OverlapSphere: needs a finite centre and a non-negative radius (got " + std::to_string(radius) + ")");
     btSphereShape sphere(std::max(radius, kTouchTolerance));
     btCollisionObject probe;
     probe.setCollisionShape(&sphere);
@@ -78,10 +77,8 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(const Vec3& origin, const Vec3& 
 std::optional<RaycastHit> PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
                                                 const QueryFilter& filter) const {
     RefreshBounds();
-    if (!Finite(origin) || !Finite(direction) || std::isnan(maxDistance)) {
-        Complain("Raycast: origin, direction and distance must be finite");
-        return std::nullopt;
-    }
+    MS_FAIL_COND_V(!Finite(origin) || !Finite(direction) || std::isnan(maxDistance), std::nullopt, "PhysicsWorld",
+                   "Raycast: origin, direction and distance must be finite");
     const Vec3 dir = direction.Normalized();
     if (dir.SqrLength() == 0.0f || maxDistance <= 0.0f) return std::nullopt;
     const float length = std::min(maxDistance, kMaxQueryDistance);
@@ -126,7 +123,7 @@ std::optional<RaycastHit> PhysicsWorld::CapsuleCast(const Vec3& center, float ra
                                                     const QueryFilter& filter) const {
     if (!Finite(center) || !Finite(direction) || !Finite(radius) || !Finite(height) || std::isnan(maxDistance) ||
         radius <= 0.0f) {
-        Complain("CapsuleCast: needs finite values and a positive radius");
+        Diagnose("PhysicsWorld", "CapsuleCast: needs finite values and a positive radius");
         return std::nullopt;
     }
     const btCapsuleShape capsule(radius, std::max(0.0f, height - 2.0f * radius));
@@ -135,10 +132,9 @@ std::optional<RaycastHit> PhysicsWorld::CapsuleCast(const Vec3& center, float ra
 
 std::optional<RaycastHit> PhysicsWorld::SphereCast(const Vec3& origin, float radius, const Vec3& direction,
                                                    float maxDistance, const QueryFilter& filter) const {
-    if (!Finite(origin) || !Finite(direction) || !Finite(radius) || std::isnan(maxDistance) || radius <= 0.0f) {
-        Complain("SphereCast: needs finite values and a positive radius");
-        return std::nullopt;
-    }
+    MS_FAIL_COND_V(
+        !Finite(origin) || !Finite(direction) || !Finite(radius) || std::isnan(maxDistance) || radius <= 0.0f,
+        std::nullopt, "PhysicsWorld", "SphereCast: needs finite values and a positive radius");
     const btSphereShape sphere(radius);
     return Sweep(sphere, origin, direction, maxDistance, filter);
 }

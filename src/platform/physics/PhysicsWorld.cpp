@@ -96,10 +96,7 @@ PhysicsWorld::~PhysicsWorld() {
 }
 
 void PhysicsWorld::SetGravity(const Vec3& gravity) {
-    if (!Finite(gravity)) {
-        Complain("gravity must be finite (got " + Str(gravity) + ")");
-        return;
-    }
+    MS_FAIL_COND(!Finite(gravity), "PhysicsWorld", "gravity must be finite (got " + Str(gravity) + ")");
     gravity_ = gravity;
     world_->setGravity(ToBt(gravity));
     for (auto& [id, b] : bodies_) {
@@ -109,10 +106,8 @@ void PhysicsWorld::SetGravity(const Vec3& gravity) {
 }
 
 void PhysicsWorld::Step(float dt) {
-    if (!Finite(dt) || dt <= 0.0f) {
-        Complain("Step needs a positive time step (got " + std::to_string(dt) + ")");
-        return;
-    }
+    MS_FAIL_COND(!Finite(dt) || dt <= 0.0f, "PhysicsWorld",
+                 "Step needs a positive time step (got " + std::to_string(dt) + ")");
     // Contacts are found at the start of the step, so that is when impact velocities are read.
     for (auto& [id, b] : bodies_) {
         b->startLinear = b->rigid->getLinearVelocity();

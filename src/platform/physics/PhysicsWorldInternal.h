@@ -2,14 +2,14 @@
 
 // Shared by the sources that together define PhysicsWorld; nothing outside this folder includes it.
 
+#include <btBulletDynamicsCommon.h>
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
 
-#include <btBulletDynamicsCommon.h>
-
-#include "platform/core/Log.h"
+#include "platform/core/Diagnostic.h"
 #include "platform/physics/PhysicsWorld.h"
 
 namespace ms {
@@ -41,14 +41,10 @@ inline std::string Str(const Vec3& v) {
     return std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z);
 }
 
-inline void Complain(const std::string& what) { Log::Write("PhysicsWorld: " + what); }
-
 // Rotations arrive from editors and scripts; a zero quaternion means "no rotation".
 inline bool CleanPose(const Pose& in, Pose& out, const char* what) {
-    if (!Finite(in.position) || !Finite(in.rotation)) {
-        Complain(std::string(what) + ": pose is not finite (position " + Str(in.position) + ")");
-        return false;
-    }
+    MS_FAIL_COND_V(!Finite(in.position) || !Finite(in.rotation), false, "PhysicsWorld",
+                   std::string(what) + ": pose is not finite (position " + Str(in.position) + ")");
     out = {in.position, in.rotation.Normalized()};
     return true;
 }

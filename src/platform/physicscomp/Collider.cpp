@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/core/Bind.h"
-#include "platform/core/Log.h"
+#include "platform/core/Diagnostic.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physicscomp/PhysicsScene.h"
 #include "platform/physicscomp/PhysicsSystem.h"
@@ -45,7 +45,7 @@ std::uint32_t Collider::LayerBits() {
     if (layer >= 0 && layer < 32) return 1u << layer;
     if (badLayer_ != layer) {
         badLayer_ = layer;
-        Log::Write(DebugName() + ": layer " + std::to_string(layer) + " is outside 0..31; using layer 0");
+        Diagnose(DebugName(), "layer " + std::to_string(layer) + " is outside 0..31; using layer 0");
     }
     return 1u;
 }
@@ -101,7 +101,7 @@ void Collider::JoinWorld(PhysicsScene& scene) {
     Rigidbody* body = CanRide() ? FindBody() : nullptr;
     if (!CanRide() && !warnedRide_ && FindBody()) {
         warnedRide_ = true;
-        Log::Write(DebugName() + ": this shape is static level geometry; it does not ride the Rigidbody above it");
+        Diagnose(DebugName(), "this shape is static level geometry; it does not ride the Rigidbody above it");
     }
     const Vec3 scale = Abs(transform().lossyScale());
     applied_.key = Key();
@@ -124,10 +124,8 @@ void Collider::JoinWorld(PhysicsScene& scene) {
     d.trigger = isTrigger;
     d.layers = applied_.layers;
     id_ = scene.World().AddCollider(d);
-    if (!id_.IsValid()) {
-        Log::Write(DebugName() + ": its shape is not valid (see above); it does not collide until its fields change");
-        return;
-    }
+    MS_FAIL_COND(!id_.IsValid(), DebugName(),
+                 "its shape is not valid (see above); it does not collide until its fields change");
     scene.Link(id_, *this, body ? body->gameObject() : gameObject(), isTrigger);
 }
 

@@ -3,7 +3,7 @@
 #include <cctype>
 
 #include "platform/core/Bind.h"
-#include "platform/core/Log.h"
+#include "platform/core/Diagnostic.h"
 
 namespace ms {
 namespace {
@@ -44,7 +44,7 @@ std::optional<ShapeDesc> MeshCollider::MakeShape(const Vec3& scale) const {
         case Kind::Unknown:
             break;
     }
-    Log::Write(DebugName() + ": unknown mesh '" + mesh + "' (expected \"box\" or \"plane\"); it does not collide");
+    Diagnose(DebugName(), "unknown mesh '" + mesh + "' (expected \"box\" or \"plane\"); it does not collide");
     return std::nullopt;
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/core/Log.h"
+#include "platform/core/Diagnostic.h"
 #include "platform/physicscomp/PhysicsScene.h"
 
 namespace ms {
@@ -37,10 +37,8 @@ PhysicsScene* PhysicsSystem::Active() {
 }
 
 void PhysicsSystem::SetGravity(const Vec3& gravity) {
-    if (!std::isfinite(gravity.x) || !std::isfinite(gravity.y) || !std::isfinite(gravity.z)) {
-        Log::Write("Physics: gravity must be finite; keeping the old value");
-        return;
-    }
+    MS_FAIL_COND(!std::isfinite(gravity.x) || !std::isfinite(gravity.y) || !std::isfinite(gravity.z), "Physics",
+                 "gravity must be finite; keeping the old value");
     gravity_ = gravity;
     for (auto& s : scenes_) s->World().SetGravity(gravity);
 }

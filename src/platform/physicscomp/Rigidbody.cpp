@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "platform/core/Bind.h"
-#include "platform/core/Log.h"
+#include "platform/core/Diagnostic.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physicscomp/Collider.h"
 #include "platform/physicscomp/PhysicsScene.h"
@@ -52,7 +52,7 @@ PhysicsWorld* Rigidbody::World() const { return scene_ && body_.IsValid() ? &sce
 
 float Rigidbody::BodyMass() {
     if (std::isfinite(mass) && mass > 0.0f) return mass;
-    Log::Write(DebugName() + ": mass must be positive (got " + std::to_string(mass) + "); using 1");
+    Diagnose(DebugName(), "mass must be positive (got " + std::to_string(mass) + "); using 1");
     return 1.0f;
 }
 
@@ -60,7 +60,7 @@ bool Rigidbody::Continuous() {
     const std::string& mode = applied_.collisionDetection;
     if (StartsWith(mode, "continuous")) return true;
     if (!mode.empty() && !StartsWith(mode, "discrete")) {
-        Log::Write(DebugName() + ": collisionDetection '" + mode + "' is neither discrete nor continuous; using discrete");
+        Diagnose(DebugName(), "collisionDetection '" + mode + "' is neither discrete nor continuous; using discrete");
     }
     return false;
 }
@@ -95,10 +95,7 @@ void Rigidbody::OnEnable() {
     PhysicsWorld& world = scene->World();
     body_ = world.AddBody(d);
     lastPose_ = {d.position, d.rotation};
-    if (!body_.IsValid()) {
-        Log::Write(DebugName() + ": the body could not be made; the object does not move");
-        return;
-    }
+    MS_FAIL_COND(!body_.IsValid(), DebugName(), "the body could not be made; the object does not move");
     // Velocities given before the body existed (say in Awake) start it moving.
     world.SetVelocity(body_, velocity);
     world.SetAngularVelocity(body_, angularVelocity);

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "platform/core/Bind.h"
-#include "platform/core/Log.h"
+#include "platform/core/Diagnostic.h"
 #include "platform/core/Transform.h"
 #include "platform/render/ParticleSystem.h"
 
@@ -36,8 +36,8 @@ void ParticleBurst::Play() {
     if (!IsActiveAndEnabled()) return;
     ++playCount;
     if (!KnownKind(kind))
-        Log::Write("ParticleBurst on '" + gameObject().name() + "': unknown kind \"" + kind +
-                   "\", drawn as a plain burst");
+        Diagnose("ParticleBurst on '" + gameObject().name() + "'",
+                 "unknown kind \"" + kind + "\", drawn as a plain burst");
     if (!target) return;
     const Vec3 at = transform().position();
     target->Burst(at, color, count, speed, life, size);
