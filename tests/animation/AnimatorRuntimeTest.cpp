@@ -156,6 +156,7 @@ TEST_F(AnimatorRuntimeTest, TriggerCountCountsEverySetAndSurvivesReset) {
 }
 
 TEST_F(AnimatorRuntimeTest, UnknownOrMistypedParameterIsLoggedOnceAndIgnored) {
+    Log::ReportRepeats();
     const std::size_t from = Log::LineCount();
     anim.SetBool("Jump", true);
     anim.SetBool("Jump", true);
@@ -165,13 +166,18 @@ TEST_F(AnimatorRuntimeTest, UnknownOrMistypedParameterIsLoggedOnceAndIgnored) {
     anim.SetTrigger("Walk");
     EXPECT_FALSE(anim.GetBool("Walk"));
     EXPECT_EQ(anim.TriggerCount("Walk"), 0);
-    EXPECT_EQ(Log::LinesSince(from),
-              (std::vector<std::string>{
-                  "Animator TestRobot: no parameter named \"Jump\" (SetBool ignored)",
-                  "Animator TestRobot: parameter \"Walk\" is a bool, not a float (SetFloat ignored)",
-                  "Animator TestRobot: parameter \"Walk\" is a bool, not a trigger (SetTrigger ignored)",
-                  "Animator TestRobot: parameter \"Walk\" is a bool, not a trigger (TriggerCount ignored)",
-              }));
+    Log::ReportRepeats();
+    EXPECT_EQ(
+        Log::LinesSince(from),
+        (std::vector<std::string>{
+            "Animator TestRobot: no parameter named \"Jump\" (SetBool ignored)",
+            "Animator TestRobot: no parameter named \"Jump\" (GetBool ignored)",
+            "Animator TestRobot: parameter \"Walk\" is a bool, not a float (SetFloat ignored)",
+            "Animator TestRobot: parameter \"Walk\" is a bool, not a trigger (SetTrigger ignored)",
+            "Animator TestRobot: parameter \"Walk\" is a bool, not a trigger (TriggerCount ignored)",
+            "Animator TestRobot: no parameter named \"Jump\" (SetBool ignored) (repeated 1 more time)",
+            "Animator TestRobot: parameter \"Walk\" is a bool, not a float (SetFloat ignored) (repeated 1 more time)",
+        }));
 }
 
 TEST_F(AnimatorRuntimeTest, LayerWeightIsClampedAndBadLayersIgnored) {

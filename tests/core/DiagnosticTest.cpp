@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/Diagnostic.h"
 #include "TestComponents.h"
+#include "platform/core/Diagnostic.h"
 
 namespace ms {
 namespace {
@@ -103,7 +103,8 @@ TEST_F(DiagnosticLog, FailCondLogsWithTheSubsystemAndReturns) {
     EXPECT_EQ(out, 3);
     EXPECT_EQ(Halve(5), -1);
     Log::ReportRepeats();
-    EXPECT_EQ(NewLines(), (Lines{"Widget: value must be positive", "Widget: value must be positive (repeated 2 more times)"}));
+    EXPECT_EQ(NewLines(),
+              (Lines{"Widget: value must be positive", "Widget: value must be positive (repeated 2 more times)"}));
 }
 
 TEST_F(DiagnosticLog, TheEngineReportsCountsWhenASceneGoesAndAtItsEnd) {

@@ -272,9 +272,11 @@ TEST(MissingReferences, AFailingHookDoesNotStopTheFrame) {
     const std::size_t mark = Log::LineCount();
     f.Frames(3);
     EXPECT_EQ(t->updates, 3);
-    EXPECT_EQ(Log::CountSince(mark, "MissingReferenceException in Faulty.Update on 'bad': the reference to a "
-                                    "GameObject is empty"),
-              3u);
+    // Failing every frame, it is logged once and then counted.
+    const std::string failure =
+        "MissingReferenceException in Faulty.Update on 'bad': the reference to a GameObject is empty";
+    f.engine.NewScene("Next");
+    EXPECT_EQ(Log::LinesSince(mark), (std::vector<std::string>{failure, failure + " (repeated 2 more times)"}));
 }
 
 }  // namespace
