@@ -64,6 +64,9 @@ void AnimationSystem::Animate(float deltaTime) {
 }
 
 void AnimationSystem::ReportUnhandledEvent(std::string_view function, std::string_view objectName) {
+    // Once per event name, whatever object plays it: clips are shared by many objects.
+    if (unhandled_.contains(function)) return;
+    unhandled_.emplace(function);
     Log::Diagnostic("AnimationEvent '" + std::string(function) + "' on '" + std::string(objectName) +
                     "' has no receiver");
 }
