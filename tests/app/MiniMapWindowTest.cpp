@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "TempDir.h"
 #include "app/GameSession.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -41,8 +42,8 @@ int Difference(const std::array<std::uint8_t, 4>& a, const std::array<std::uint8
 TEST(WindowMiniMap, TheGameplayMapShowsStreetsAndBlocksAroundThePlayerInsideItsRim) {
     if (!gfx::Window::DisplayAvailable()) GTEST_SKIP() << "no display";
     Log::SetStderr(false);
-    std::string tmp = (std::filesystem::temp_directory_path() / "mechshift-minimap-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmp.data()), nullptr);
+    const test::TempDir dir;
+    const std::string& tmp = dir.Path();
     {
         SessionConfig config;
         config.dataDir = tmp;
@@ -115,7 +116,6 @@ TEST(WindowMiniMap, TheGameplayMapShowsStreetsAndBlocksAroundThePlayerInsideItsR
         }
         Time::SetTimeScale(1);
     }
-    std::filesystem::remove_all(tmp);
     SDL_Quit();
 }
 

@@ -62,12 +62,7 @@ Engine::Engine(std::uint32_t seed) : scheduler_(clock_), random_(seed) {
 Engine::~Engine() {
     {
         Running running(*this);
-        if (scene_) {
-            for (const Added& a : systems_) a.system->SceneUnloading(*scene_);
-            scheduler_.Clear();
-            scene_.reset();
-            scheduler_.Clear();
-        }
+        DropScene();
         templates_.Clear();
         assets_.Clear();
     }
@@ -96,6 +91,15 @@ Engine::Running::~Running() {
     Refresh();
 }
 
+void Engine::DropScene() {
+    if (!scene_) return;
+    for (const Added& a : systems_) a.system->SceneUnloading(*scene_);
+    // The old scene's delayed calls and sequences go with its objects; removal may schedule more.
+    scheduler_.Clear();
+    scene_.reset();
+    scheduler_.Clear();
+}
+
 Engine& Engine::Current() { return *gEngine; }
 
 bool Engine::HasCurrent() { return gEngine != nullptr; }
@@ -103,11 +107,7 @@ bool Engine::HasCurrent() { return gEngine != nullptr; }
 Scene& Engine::SetScene(std::unique_ptr<Scene> scene) {
     Running running(*this);
     if (scene_) {
-        for (const Added& a : systems_) a.system->SceneUnloading(*scene_);
-        // The old scene's delayed calls and sequences go with its objects.
-        scheduler_.Clear();
-        scene_.reset();
-        scheduler_.Clear();
+        DropScene();
         // The counts of the old scene's repeated diagnostics close its part of the log.
         Log::ReportRepeats();
     }

@@ -169,6 +169,8 @@ private:
         std::function<void()> unregister;
     };
     void Insert(EngineSystem* system, std::function<void()> unregister);
+    // Tells the systems the active scene goes, then removes it with its delayed calls and sequences.
+    void DropScene();
     void Step(FramePhase phase, const EngineSystem* system = nullptr) {
         if (observer_) observer_->StepEnded(phase, system);
     }
