@@ -28,14 +28,10 @@
 #include "player/PlayerShootingControls.h"
 #include "ui/UIManager.h"
 
-// Read by LeakSanitizer in sanitizer builds: libdbus and the GL driver keep once-per-process state
-// that is not ours to free. Weak, so the test links without sanitizers too.
+// LeakSanitizer's switches in sanitizer builds (its suppressions live beside the minimap window
+// test, one per program). Weak, so the test links without sanitizers too.
 extern "C" void __lsan_disable() __attribute__((weak));
 extern "C" void __lsan_enable() __attribute__((weak));
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libdbus-1.so\n"
-           "leak:__pthread_once_slow\n";
-}
 
 namespace ms {
 namespace {
