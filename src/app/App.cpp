@@ -183,6 +183,7 @@ int App::RunWindowed(const std::string& gameData) {
     double frameTime = 0;
     long long frames = 0;
     while (!view.WantsQuit() && (!options_.seconds || frameTime < *options_.seconds)) {
+        view.PaceFrame();
         const double dt = view.FrameSeconds();
         session->Frame(dt);
         frameTime += dt;

@@ -41,6 +41,9 @@ GameSession::GameSession(const SessionConfig& config) : config_(config), engine_
     engine_.Services().Register(&services_);
     services_.prefs.Open(config_.dataDir);
     services_.analytics.Configure(config_.dataDir);
+    // Read before the window opens: it paces its frames by them.
+    std::string settingsError;
+    if (!services_.settings.Load(config_.gameData + "/settings.json", &settingsError)) Log::Write(settingsError);
     // Each system's place in the frame is its slot (see kFrameSystems), not the order added here.
     physics_ = std::make_unique<PhysicsSystem>();
     animation_ = std::make_unique<AnimationSystem>();
@@ -69,6 +72,8 @@ bool GameSession::OpenWindow(std::string& error) {
     ViewOptions options;
     options.dataDir = config_.gameData;
     options.screenshotDir = config_.screenshotDir.empty() ? config_.dataDir : config_.screenshotDir;
+    options.window.vsync = services_.settings.Display().vsync;
+    options.maxFramesPerSecond = services_.settings.Display().maxFramesPerSecond;
     if (!view->Open(options, error)) return false;
     InstallMiniMapPanel();
     view_ = std::move(view);
@@ -79,8 +84,6 @@ bool GameSession::OpenWindow(std::string& error) {
 bool GameSession::Start(const std::string* sceneName, std::string& error) {
     // Loading fills this session's tables even while another session is the newest.
     Engine::Running running(engine_);
-    std::string settingsError;
-    if (!services_.settings.Load(config_.gameData + "/settings.json", &settingsError)) Log::Write(settingsError);
     if (!AssetLibrary::LoadAll(config_.gameData, error)) return false;
     if (!TemplateLibrary::LoadAll(config_.gameData, error)) return false;
     if (SkipsTheFrontEnd(sceneName)) services_.analytics.Initialize();

@@ -20,6 +20,8 @@ TEST(Settings, ShippedFileHoldsEveryAddressAsAnOpenableUrl) {
         EXPECT_TRUE(UrlOpener::IsAllowed(url)) << key << " = " << url;
     }
     EXPECT_EQ(settings.Get("noSuchKey"), "");
+    EXPECT_TRUE(settings.Display().vsync);
+    EXPECT_EQ(settings.Display().maxFramesPerSecond, 60);
 }
 
 TEST(Settings, ErrorsNameTheFileAndWhereItWentWrong) {
@@ -38,6 +40,11 @@ TEST(Settings, ErrorsNameTheFileAndWhereItWentWrong) {
         {"not an object", "[\"https://example.com\"]", "expected a JSON object of text values, found array"},
         {"number value", "{\"privacyPolicy\": 3}", "value of \"privacyPolicy\" must be text, found number"},
         {"nested object", "{\"a\": {\"b\": \"c\"}}", "value of \"a\" must be text, found object"},
+        {"vsync as text", "{\"vsync\": \"yes\"}", "value of \"vsync\" must be true or false, found \"yes\""},
+        {"cap too low", "{\"frameRateCap\": 5}", "value of \"frameRateCap\" must be 0 (no cap) or a whole number from 10 to 1000, found 5"},
+        {"cap negative", "{\"frameRateCap\": -60}", "value of \"frameRateCap\" must be 0 (no cap) or a whole number from 10 to 1000, found -60"},
+        {"cap fractional", "{\"frameRateCap\": 59.94}", "value of \"frameRateCap\" must be 0 (no cap) or a whole number from 10 to 1000, found 59.94"},
+        {"cap as text", "{\"frameRateCap\": \"60\"}", "value of \"frameRateCap\" must be 0 (no cap) or a whole number from 10 to 1000, found \"60\""},
     };
     TempDir dir;
     for (const Case& c : cases) {
@@ -51,9 +58,21 @@ TEST(Settings, ErrorsNameTheFileAndWhereItWentWrong) {
     }
 }
 
+TEST(Settings, DisplaySettingsTakeTheirDefaultsWhenLeftOut) {
+    TempDir dir;
+    test::WriteFile(dir / "some.json", "{\"frameRateCap\": 0}");
+    test::WriteFile(dir / "none.json", "{}");
+    Settings settings;
+    ASSERT_TRUE(settings.Load(dir / "some.json", nullptr));
+    EXPECT_EQ(settings.Display().maxFramesPerSecond, 0);
+    EXPECT_TRUE(settings.Display().vsync);
+    ASSERT_TRUE(settings.Load(dir / "none.json", nullptr));
+    EXPECT_EQ(settings.Display().maxFramesPerSecond, 60);
+}
+
 TEST(Settings, FailedLoadKeepsThePreviousValues) {
     TempDir dir;
-    test::WriteFile(dir / "good.json", "{\"gameStorePage\": \"https://example.com/game\"}");
+    test::WriteFile(dir / "good.json", "{\"gameStorePage\": \"https://example.com/game\", \"vsync\": false}");
     test::WriteFile(dir / "bad.json", "{\"gameStorePage\": ");
     Settings settings;
     ASSERT_TRUE(settings.Load(dir / "good.json", nullptr));
@@ -61,7 +80,11 @@ TEST(Settings, FailedLoadKeepsThePreviousValues) {
     EXPECT_FALSE(settings.Load(dir / "bad.json", &error));
     EXPECT_FALSE(settings.Load(dir / "missing.json", &error));
     EXPECT_EQ(error.rfind(dir / "missing.json", 0), 0u) << error;
+    test::WriteFile(dir / "badcap.json", "{\"frameRateCap\": 2}");
+    EXPECT_FALSE(settings.Load(dir / "badcap.json", &error));
     EXPECT_EQ(settings.Get("gameStorePage"), "https://example.com/game");
+    EXPECT_FALSE(settings.Display().vsync);
+    EXPECT_EQ(settings.Display().maxFramesPerSecond, 60);
 }
 
 }  // namespace

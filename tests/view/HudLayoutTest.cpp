@@ -93,7 +93,9 @@ TEST_F(HudLayoutTest, BareSliderDrawsBackgroundAndFillByValue) {
 
 TEST_F(HudLayoutTest, TopmostWidgetWinsHitTestsAndPanelDrawersExtendTheHud) {
     GameObject* canvas = MakeCanvas();
-    auto* under = MakeElement(canvas, "Under", 0, 0, 200, 200)->AddComponent<InputButton>();
+    GameObject* underObject = MakeElement(canvas, "Under", 0, 0, 200, 200);
+    auto* underButton = underObject->AddComponent<Button>();
+    auto* under = underObject->AddComponent<InputButton>();
     auto* over = MakeElement(canvas, "Over", 50, 50, 50, 50)->AddComponent<Joystick>();
     MakeElement(canvas, "Map", 300, 300, 64, 64)->AddComponent<Counter>();
     HudLayout::SetPanelDrawer(Counter::StaticType(), [](const Component&, const UiRect& r, float, std::vector<HudQuad>& out) {
@@ -108,6 +110,14 @@ TEST_F(HudLayoutTest, TopmostWidgetWinsHitTestsAndPanelDrawersExtendTheHud) {
     EXPECT_EQ(hud.WidgetAt(60, 60)->component, over);
     EXPECT_EQ(hud.WidgetAt(10, 10)->component, under);
     EXPECT_EQ(hud.WidgetAt(500, 10), nullptr);
+    // A touch works every widget of the topmost object, and only that object's.
+    const auto underAll = hud.WidgetsAt(10, 10);
+    ASSERT_EQ(underAll.size(), 2u);
+    EXPECT_EQ(underAll[0].component, underButton);
+    EXPECT_EQ(underAll[1].component, under);
+    ASSERT_EQ(hud.WidgetsAt(60, 60).size(), 1u);
+    EXPECT_EQ(hud.WidgetsAt(60, 60)[0].component, over);
+    EXPECT_TRUE(hud.WidgetsAt(500, 10).empty());
     ASSERT_FALSE(hud.quads.empty());
     EXPECT_EQ(hud.quads.back().rect, (UiRect{300, 300, 64, 64}));
     EXPECT_EQ(hud.quads.back().color, (Color{0, 1, 1, 1}));

@@ -17,7 +17,7 @@ gfx::Finger Up(std::int64_t id, float x, float y) { return {id, {x, y}, false, f
 class TouchRouterTest : public testing::Test, public EngineFixture {
 protected:
     TouchRouterTest() {
-        GameObject* canvas = MakeCanvas();
+        canvas = MakeCanvas();
         stick = MakeElement(canvas, "Stick", 0, 420, 300, 300)->AddComponent<Joystick>();
         stick->radius = 100;
         fire = MakeElement(canvas, "Fire", 1100, 540, 180, 180)->AddComponent<InputButton>();
@@ -30,6 +30,7 @@ protected:
         router.Update(fingers, HudLayout::Build(*scene, 1280, 720, false));
     }
 
+    GameObject* canvas;
     Joystick* stick;
     InputButton* fire;
     Counter* counter;
@@ -89,6 +90,38 @@ TEST_F(TouchRouterTest, TwoFingersSteerAndFireAtOnce) {
     Feed({Up(1, 600, 570)});
     EXPECT_FALSE(stick->Held());
     EXPECT_EQ(stick->horizontal, 0.0f);
+}
+
+// A hold-to-fire button: bindings on press and release, and an input button, on one object.
+TEST_F(TouchRouterTest, OneFingerWorksEveryWidgetOfTheObjectItLandsOn) {
+    GameObject* both = MakeElement(canvas, "Both", 900, 20, 100, 100);
+    auto* hold = both->AddComponent<Button>();
+    hold->onPress.push_back(ButtonBinding::Call(&counter->gameObject(), "Counter", "Hit"));
+    hold->onRelease.push_back(ButtonBinding::Call(&counter->gameObject(), "Counter", "Hit"));
+    auto* input = both->AddComponent<InputButton>();
+    input->buttonName = "FireMissile";
+
+    Feed({Down(1, 950, 70)});
+    EXPECT_TRUE(hold->IsPressed());
+    EXPECT_EQ(counter->hits, 1);
+    EXPECT_TRUE(input->held);
+    EXPECT_EQ(router.HeldInputButtons(), std::vector<std::string>{"FireMissile"});
+    Feed({Held(1, 950, 70)});
+    EXPECT_TRUE(hold->IsPressed());
+    EXPECT_TRUE(input->held);
+    Feed({Up(1, 950, 70)});
+    EXPECT_FALSE(hold->IsPressed());
+    EXPECT_FALSE(input->held);
+    EXPECT_EQ(counter->hits, 2);
+
+    // A button that does not respond leaves the input button to work alone.
+    hold->interactable = false;
+    Feed({Down(2, 950, 70)});
+    EXPECT_FALSE(hold->IsPressed());
+    EXPECT_TRUE(input->held);
+    Feed({});
+    EXPECT_FALSE(input->held);
+    EXPECT_EQ(counter->hits, 2);
 }
 
 TEST_F(TouchRouterTest, VanishedFingersAndReleaseAllLetGoWithoutClicks) {

@@ -148,7 +148,7 @@ void HudLayout::AddObject(const GameObject& object, const UiRect& parentRect, fl
             }
         } else if (type.IsA(Button::StaticType())) {
             if (!object.GetComponent<Image>()) quads.push_back(Picture(rect, button->CurrentColor(), nullptr, c));
-            widgets.push_back({const_cast<Component*>(c), rect, scale});
+            widgets.push_back({const_cast<Component*>(c), &object, rect, scale});
         } else if (type.IsA(Text::StaticType())) {
             const auto* text = static_cast<const Text*>(c);
             if (text->text.empty()) continue;
@@ -174,9 +174,9 @@ void HudLayout::AddObject(const GameObject& object, const UiRect& parentRect, fl
                 quads.push_back(Picture({cx - size * 0.5f, cy - size * 0.5f, size, size}, stick->knobColor,
                                         &StickSprite(true), c));
             }
-            widgets.push_back({const_cast<Component*>(c), rect, scale});
+            widgets.push_back({const_cast<Component*>(c), &object, rect, scale});
         } else if (type.IsA(InputButton::StaticType())) {
-            widgets.push_back({const_cast<Component*>(c), rect, scale});
+            widgets.push_back({const_cast<Component*>(c), &object, rect, scale});
         } else {
             for (const auto& [panelType, drawer] : PanelDrawers())
                 if (type.IsA(*panelType)) drawer(*c, rect, scale, quads);
@@ -204,6 +204,17 @@ const HudWidget* HudLayout::WidgetAt(float x, float y) const {
     for (auto it = widgets.rbegin(); it != widgets.rend(); ++it)
         if (it->rect.Contains(x, y)) return &*it;
     return nullptr;
+}
+
+std::span<const HudWidget> HudLayout::WidgetsAt(float x, float y) const {
+    const HudWidget* top = WidgetAt(x, y);
+    if (!top) return {};
+    // One object's widgets sit side by side: they are added before its children's.
+    const HudWidget* first = top;
+    const HudWidget* last = top + 1;
+    while (first != widgets.data() && (first - 1)->object == top->object) --first;
+    while (last != widgets.data() + widgets.size() && last->object == top->object) ++last;
+    return {first, last};
 }
 
 }  // namespace ms

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -36,9 +37,11 @@ struct HudQuad {
     const Component* source = nullptr;
 };
 
-// A HUD element fingers can work (Button, Joystick, InputButton), with its place on screen.
+// A HUD element fingers can work (Button, Joystick, InputButton), with its place on screen. An object
+// with several of them (a fire button that runs bindings and holds an input button) gives one each.
 struct HudWidget {
     Component* component = nullptr;
+    const GameObject* object = nullptr;
     UiRect rect;
     float scale = 1.0f;  // screen pixels per canvas unit of its canvas
 };
@@ -60,6 +63,9 @@ public:
 
     // The topmost widget under a point, or null.
     const HudWidget* WidgetAt(float x, float y) const;
+    // Every widget of the topmost object with one under a point (empty when there is none): a touch
+    // works all the interactive components of what it lands on.
+    std::span<const HudWidget> WidgetsAt(float x, float y) const;
 
     std::vector<HudQuad> quads;
     std::vector<HudWidget> widgets;  // in drawing order

@@ -33,12 +33,18 @@ void TouchRouter::Lift(Object* owner, const gfx::Finger* finger, const HudLayout
     }
 }
 
+bool TouchRouter::Holds(ObjectId component) const {
+    return std::any_of(owners_.begin(), owners_.end(), [&](const auto& o) {
+        return std::find(o.second.begin(), o.second.end(), component) != o.second.end();
+    });
+}
+
 void TouchRouter::Update(const std::vector<gfx::Finger>& fingers, const HudLayout& hud) {
     // Fingers that vanished without lifting (focus loss) let go without a click.
     for (auto it = owners_.begin(); it != owners_.end();) {
         const bool present = std::any_of(fingers.begin(), fingers.end(), [&](const gfx::Finger& f) { return f.id == it->first; });
         if (!present) {
-            Lift(Object::Find(it->second), nullptr, hud);
+            for (ObjectId id : it->second) Lift(Object::Find(id), nullptr, hud);
             it = owners_.erase(it);
         } else {
             ++it;
@@ -47,13 +53,16 @@ void TouchRouter::Update(const std::vector<gfx::Finger>& fingers, const HudLayou
 
     for (const gfx::Finger& f : fingers) {
         if (!f.down || owners_.count(f.id)) continue;
-        const HudWidget* w = hud.WidgetAt(f.position.x, f.position.y);
-        if (!w) continue;
-        if (auto* button = As<Button>(w->component)) {
-            if (!button->CanRespond()) continue;
-            button->Press();
+        std::vector<ObjectId> parts;
+        for (const HudWidget& w : hud.WidgetsAt(f.position.x, f.position.y)) {
+            // A button that does not respond takes no part; the object's other widgets still do.
+            if (auto* button = As<Button>(w.component)) {
+                if (!button->CanRespond()) continue;
+                button->Press();
+            }
+            parts.push_back(w.component->Id());
         }
-        owners_[f.id] = w->component->Id();
+        if (!parts.empty()) owners_[f.id] = std::move(parts);
     }
 
     std::vector<Joystick*> steered;
@@ -61,39 +70,40 @@ void TouchRouter::Update(const std::vector<gfx::Finger>& fingers, const HudLayou
     for (const gfx::Finger& f : fingers) {
         auto it = owners_.find(f.id);
         if (it == owners_.end()) continue;
-        Object* owner = Object::Find(it->second);
-        const HudWidget* w = owner ? FindWidget(hud, owner) : nullptr;
-        if (auto* stick = As<Joystick>(owner)) {
-            if (w && !f.up) {
-                stick->Track(&f, w->rect, w->scale);
-                steered.push_back(stick);
+        for (ObjectId id : it->second) {
+            Object* owner = Object::Find(id);
+            const HudWidget* w = owner ? FindWidget(hud, owner) : nullptr;
+            if (auto* stick = As<Joystick>(owner)) {
+                if (w && !f.up) {
+                    stick->Track(&f, w->rect, w->scale);
+                    steered.push_back(stick);
+                }
+            } else if (auto* input = As<InputButton>(owner)) {
+                if (!f.up && w && input->IsActiveAndEnabled()) heldInputs_.push_back(input->buttonName);
             }
-        } else if (auto* input = As<InputButton>(owner)) {
-            if (!f.up && w && input->IsActiveAndEnabled()) heldInputs_.push_back(input->buttonName);
+            if (f.up) Lift(owner, &f, hud);
         }
-        if (f.up) {
-            Lift(owner, &f, hud);
-            owners_.erase(it);
-        }
+        if (f.up) owners_.erase(it);
     }
 
     // Every input button shows whether a finger holds it now; unheld sticks re-centre.
     for (const HudWidget& w : hud.widgets) {
         if (auto* input = As<InputButton>(w.component))
             input->held = std::find(heldInputs_.begin(), heldInputs_.end(), input->buttonName) != heldInputs_.end() &&
-                          std::any_of(owners_.begin(), owners_.end(), [&](const auto& o) { return o.second == input->Id(); });
+                          Holds(input->Id());
         else if (auto* stick = As<Joystick>(w.component); stick && std::find(steered.begin(), steered.end(), stick) == steered.end())
             stick->Track(nullptr, w.rect, w.scale);
     }
 }
 
 void TouchRouter::ReleaseAll() {
-    for (const auto& [finger, id] : owners_) {
-        Object* o = Object::Find(id);
-        if (auto* button = As<Button>(o)) button->Release();
-        else if (auto* stick = As<Joystick>(o)) stick->Release();
-        else if (auto* input = As<InputButton>(o)) input->held = false;
-    }
+    for (const auto& [finger, parts] : owners_)
+        for (ObjectId id : parts) {
+            Object* o = Object::Find(id);
+            if (auto* button = As<Button>(o)) button->Release();
+            else if (auto* stick = As<Joystick>(o)) stick->Release();
+            else if (auto* input = As<InputButton>(o)) input->held = false;
+        }
     owners_.clear();
     heldInputs_.clear();
 }

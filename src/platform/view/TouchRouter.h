@@ -12,9 +12,10 @@
 namespace ms {
 
 // Hands fingers (screen pixels) to the HUD widgets they touch. A finger belongs to the topmost
-// widget it touched down on until it lifts: on a Button that responds it presses, lifting releases
-// and clicks when still inside; on a Joystick it steers; on an InputButton it holds that input
-// button. Each finger works on its own, so one thumb can steer while the other fires.
+// object it touched down on until it lifts, and works every widget of that object at once: a Button
+// that responds presses, and lifting releases and clicks when still inside; a Joystick steers; an
+// InputButton holds that input button. Each finger works on its own, so one thumb can steer while
+// the other fires.
 class TouchRouter {
 public:
     void Update(const std::vector<gfx::Finger>& fingers, const HudLayout& hud);
@@ -27,8 +28,9 @@ public:
 
 private:
     void Lift(Object* owner, const gfx::Finger* finger, const HudLayout& hud);
+    bool Holds(ObjectId component) const;
 
-    std::map<std::int64_t, ObjectId> owners_;  // finger -> widget component
+    std::map<std::int64_t, std::vector<ObjectId>> owners_;  // finger -> the widget components it works
     std::vector<std::string> heldInputs_;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
+#include <thread>
 
 #include "platform/audio/AudioOutput.h"
 #include "platform/core/Log.h"
@@ -60,6 +61,7 @@ bool ViewSystem::Open(const ViewOptions& options, std::string& error) {
     collector_ = std::make_unique<FrameCollector>([r](gfx::PrimitiveShape s) { return r->Primitive(s); },
                                                   [this](const std::string& file) { return TextureFor(file); });
     devices_.OpenGamepads();
+    pacer_ = FramePacer(options.maxFramesPerSecond);
     ParticleBurst::SetTarget(&particles_);
     frame_.particles = &particles_;
     if (options.audio) {
@@ -72,8 +74,18 @@ bool ViewSystem::Open(const ViewOptions& options, std::string& error) {
             Log::Write(why + "; sounds stay silent");
         }
     }
-    Log::Write("window open: " + window_->GlRendererName());
+    Log::Write("window open: " + window_->GlRendererName() + ", vsync " + (window_->Vsync() ? "on" : "off") +
+               ", frame cap " + (options.maxFramesPerSecond > 0 ? std::to_string(options.maxFramesPerSecond) + "/s" : "none"));
     return true;
+}
+
+void ViewSystem::PaceFrame() {
+    const auto seconds = [] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    };
+    const double wait = pacer_.WaitBefore(seconds());
+    if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+    pacer_.FrameStarted(seconds());
 }
 
 double ViewSystem::FrameSeconds() {

@@ -15,6 +15,7 @@
 #include "platform/render/Window.h"
 #include "platform/view/DeviceMapper.h"
 #include "platform/view/FrameCollector.h"
+#include "platform/view/FramePacer.h"
 #include "platform/view/HudLayout.h"
 #include "platform/view/TouchRouter.h"
 
@@ -30,6 +31,7 @@ struct ViewOptions {
     std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     bool audio = true;          // try the sound device (the silent output stays when there is none)
     bool keyHints = true;       // show buttons' keys on the HUD (desktop)
+    int maxFramesPerSecond = 60;  // PaceFrame's cap; 0 for none
 };
 
 // The game's window on the engine: reads devices into the input layer and the HUD's widgets in the
@@ -38,7 +40,10 @@ struct ViewOptions {
 //     ViewSystem view;
 //     if (!view.Open(options, error)) ... // no display: say so and stop, or run headless
 //     engine.AddSystem(&view);
-//     while (!view.WantsQuit()) engine.Frame(view.FrameSeconds());
+//     while (!view.WantsQuit()) {
+//         view.PaceFrame();
+//         engine.Frame(view.FrameSeconds());
+//     }
 // Without Open it takes part in frames and does nothing.
 class ViewSystem : public EngineSystem {
 public:
@@ -52,6 +57,8 @@ public:
     bool Open(const ViewOptions& options, std::string& error);
     bool IsOpen() const { return window_ != nullptr; }
 
+    // Sleeps until the frame cap lets the next frame start (at once when frames come no faster).
+    void PaceFrame();
     // Real seconds since the previous call (1/60 on the first); the engine clamps long frames.
     double FrameSeconds();
     // The window was closed, or RequestQuit was called.
@@ -106,6 +113,7 @@ private:
     gfx::RenderFrame frame_;
     HudLayout hud_;
     TouchRouter touches_;
+    FramePacer pacer_;
     std::map<const Sprite*, gfx::SpriteId> sprites_;
     struct Uploaded {
         std::uint64_t serial;
