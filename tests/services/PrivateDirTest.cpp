@@ -55,6 +55,14 @@ TEST(PrivateDir, NewAndExistingFoldersAndFilesBecomeOwnerOnly) {
     ASSERT_GE(old, 0);
     ::close(old);
     EXPECT_EQ(ModeOf(made + "/shared"), 0600u);
+
+    // The owner's own choice of read-only stays.
+    test::WriteFile(made + "/readonly", "x");
+    ::chmod((made + "/readonly").c_str(), 0444);
+    const int readOnly = PrivateDir::OpenFile(made + "/readonly", O_RDONLY, nullptr);
+    ASSERT_GE(readOnly, 0);
+    ::close(readOnly);
+    EXPECT_EQ(ModeOf(made + "/readonly"), 0400u);
 }
 
 // Each of these would hang a plain open or read, or have the program write into something else.

@@ -20,10 +20,11 @@ PrivateDir::OpenFunction& TestOpen() {
     return open;
 }
 
-// Takes group and other access away from something of ours; a folder or file of someone else's
-// (a shared --data-dir) is left as it is.
-void MakeOwnerOnly(const struct stat& st, mode_t mode, int fd, const std::string& path) {
+// Takes group and other access away from something of ours, keeping the owner's own bits (a store
+// made read-only on purpose stays so); a folder or file of someone else's is left as it is.
+void MakeOwnerOnly(const struct stat& st, int fd, const std::string& path) {
     if (st.st_uid != ::geteuid() || (st.st_mode & kOthersBits) == 0) return;
+    const mode_t mode = st.st_mode & 0700;
     if (fd >= 0) {
         ::fchmod(fd, mode);
     } else {
@@ -42,7 +43,7 @@ bool PrivateDir::Ensure(const std::string& path, std::string* error) {
     if (path.empty()) return fail("no folder given");
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        MakeOwnerOnly(st, 0700, -1, path);
+        MakeOwnerOnly(st, -1, path);
         return true;
     }
     std::error_code ec;
@@ -91,7 +92,7 @@ int PrivateDir::OpenFile(const std::string& path, int flags, std::string* error,
     }
     // Reads and writes of a regular file wait for the disk as usual.
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    MakeOwnerOnly(st, 0600, fd, path);
+    MakeOwnerOnly(st, fd, path);
     return fd;
 }
 

@@ -13,8 +13,8 @@ public:
     // On failure `error` (if given) says what is wrong.
     static bool Ensure(const std::string& path, std::string* error);
 
-    // Opens a file in such a folder (flags as for open(2); a new file is 0600, one of ours that others
-    // may read is made 0600). Never blocks and refuses anything but a regular file, so a FIFO or device
+    // Opens a file in such a folder (flags as for open(2); a new file is 0600, one of ours loses the
+    // access it gives others). Never blocks and refuses anything but a regular file, so a FIFO or device
     // put in its place cannot hang or feed the program; symbolic links are refused unless `followLinks`.
     // Returns the descriptor, or -1 with errno set and `error` (if given) saying why.
     static int OpenFile(const std::string& path, int flags, std::string* error, bool followLinks = false);
