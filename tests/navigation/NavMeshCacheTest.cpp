@@ -5,6 +5,7 @@
 #include <fstream>
 #include <functional>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "NavTestScene.h"
@@ -119,6 +120,35 @@ INSTANTIATE_TEST_SUITE_P(
                       Corruption{"WrongKey", [](std::vector<char>& b) { b[8] ^= 0x01; }},
                       Corruption{"ChecksumFlip", [](std::vector<char>& b) { b[24] ^= 0x01; }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A FIFO would hang a plain open and read; the cache must not trust it, nor wait on it.
+TEST_F(NavMeshCacheTest, SomethingOtherThanAFileIsRebuiltOverWithoutBlocking) {
+    fs::create_directories(dir);
+    const std::uint64_t key = NavMeshCache::Key(geometry, {});
+    NavMeshCache cache(dir);
+    ASSERT_EQ(::mkfifo(cache.FileFor(key).c_str(), 0600), 0);
+    ::alarm(30);
+    EXPECT_FALSE(cache.Load(key).has_value());
+    const NavBuildResult built = cache.LoadOrBuild(geometry, {});
+    ::alarm(0);
+    ASSERT_TRUE(built.Ok()) << built.error;
+    EXPECT_EQ(cache.BuildCount(), 1);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(cache.FileFor(key))));
+    EXPECT_TRUE(NavMeshCache(dir).Load(key).has_value());
+}
+
+TEST_F(NavMeshCacheTest, FolderAndFilesAreOwnerOnlyWhateverTheUmask) {
+    const mode_t oldMask = ::umask(0);
+    NavMeshCache cache(dir / "navmesh");
+    const NavBuildResult built = cache.LoadOrBuild(geometry, {});
+    ::umask(oldMask);
+    ASSERT_TRUE(built.Ok()) << built.error;
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "navmesh").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    ASSERT_EQ(::stat(cache.FileFor(NavMeshCache::Key(geometry, {})).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
 
 TEST_F(NavMeshCacheTest, BuildErrorsPassThroughAndWriteNothing) {
     NavMeshCache cache(dir);

@@ -1,6 +1,9 @@
 #include "platform/services/Analytics.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <ctime>
@@ -137,6 +140,8 @@ TEST(Analytics, FileTroubleIsLoggedOnceAndNeverFatal) {
     struct Case {
         const char* name;
         std::function<std::string(const TempDir&)> dataDir;
+        // Writes fail with EFBIG once the file reaches this size.
+        rlim_t fileSizeLimit = RLIM_INFINITY;
     };
     const std::vector<Case> cases = {
         {"folder cannot be made",
@@ -149,12 +154,26 @@ TEST(Analytics, FileTroubleIsLoggedOnceAndNeverFatal) {
              std::filesystem::create_directory(d / "analytics.jsonl");
              return d.Path();
          }},
-        {"disk full",
+        {"file is a link to a device",
          [](const TempDir& d) {
              std::filesystem::create_symlink("/dev/full", d / "analytics.jsonl");
              return d.Path();
          }},
+        // A plain open for writing would wait for a reader for ever.
+        {"file is a FIFO",
+         [](const TempDir& d) {
+             ::mkfifo((d / "analytics.jsonl").c_str(), 0600);
+             return d.Path();
+         }},
+        {"writes fail",
+         [](const TempDir& d) {
+             test::WriteFile(d / "analytics.jsonl", "{}\n");
+             return d.Path();
+         },
+         3},
     };
+    // A hang in Configure fails the run instead of stalling it.
+    ::alarm(30);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
@@ -163,7 +182,15 @@ TEST(Analytics, FileTroubleIsLoggedOnceAndNeverFatal) {
         analytics.Initialize();
         const std::size_t cursor = Log::LineCount();
         analytics.Configure(dataDir);
+        rlimit old{};
+        ::getrlimit(RLIMIT_FSIZE, &old);
+        const auto oldSignal = ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = old;
+        limit.rlim_cur = c.fileSizeLimit;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
         for (int i = 0; i < 3; ++i) analytics.ProgressionEvent("start", "Level 0 Start");
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        ::signal(SIGXFSZ, oldSignal);
         EXPECT_EQ(analytics.CountSince(0, "Level 0 Start"), 3u);
         // Three event lines and one about the file.
         const std::vector<std::string> lines = Log::LinesSince(cursor);
@@ -173,6 +200,18 @@ TEST(Analytics, FileTroubleIsLoggedOnceAndNeverFatal) {
                                                          line.find("not saved") != std::string::npos;
         EXPECT_EQ(trouble, 1u) << lines[0];
     }
+    ::alarm(0);
+}
+
+TEST(Analytics, FileIsOwnerOnlyWhateverTheUmask) {
+    TempDir dir;
+    const mode_t oldMask = ::umask(0);
+    Analytics analytics;
+    analytics.Configure(dir.Path());
+    ::umask(oldMask);
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "analytics.jsonl").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
 }  // namespace

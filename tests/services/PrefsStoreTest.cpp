@@ -2,13 +2,19 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <random>
@@ -18,6 +24,7 @@
 #include "ScopedEnv.h"
 #include "TempDir.h"
 #include "platform/core/Log.h"
+#include "platform/services/PrivateDir.h"
 
 namespace ms {
 namespace {
@@ -212,16 +219,195 @@ INSTANTIATE_TEST_SUITE_P(
                    {"-wal", "-shm"}}),
     [](const ::testing::TestParamInfo<BrokenCase>& info) { return std::string(info.param.name); });
 
-TEST(PrefsStore, UnreadableFileIsKeptAsideToo) {
+// Whether the file may be opened says nothing about what it holds: it stays, and the run plays from
+// memory. The errors are injected so that the cases hold for root too.
+TEST(PrefsStore, StoreThatCannotBeOpenedStaysWhereItIs) {
+    for (const int err : {EACCES, EIO, EMFILE}) {
+        SCOPED_TRACE(err);
+        TempDir dir;
+        {
+            PrefsStore store;
+            ASSERT_TRUE(store.Open(dir.Path()));
+            store.WriteInt("CurrentLevel", 6);
+        }
+        const std::string path = dir / "progress.db";
+        const std::string before = ReadFile(path);
+        PrivateDir::SetOpenForTesting([&](const std::string& file, int flags, int mode) {
+            if (file != path) return ::open(file.c_str(), flags, mode);
+            errno = err;
+            return -1;
+        });
+        const std::size_t cursor = Log::LineCount();
+        PrefsStore store;
+        EXPECT_FALSE(store.Open(dir.Path()));
+        PrivateDir::SetOpenForTesting({});
+        const std::vector<std::string> lines = Log::LinesSince(cursor);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(std::strerror(err)), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find("memory"), std::string::npos) << lines[0];
+        store.WriteInt("CurrentLevel", 7);
+        EXPECT_EQ(store.ReadInt("CurrentLevel"), 7);
+        store.Close();
+        EXPECT_TRUE(BrokenFiles(dir.Path()).empty());
+        EXPECT_TRUE(ReadFile(path) == before);
+        ASSERT_TRUE(store.Open(dir.Path()));
+        EXPECT_EQ(store.ReadInt("CurrentLevel"), 6);
+    }
+}
+
+TEST(PrefsStore, UnreadableFileStaysWhereItIs) {
     if (::geteuid() == 0) GTEST_SKIP() << "root reads any file";
     TempDir dir;
     WriteFile(dir / "progress.db", "secret");
     ::chmod((dir / "progress.db").c_str(), 0);
     const std::size_t cursor = Log::LineCount();
     PrefsStore store;
-    ASSERT_TRUE(store.Open(dir.Path()));
+    EXPECT_FALSE(store.Open(dir.Path()));
     EXPECT_EQ(Log::LinesSince(cursor).size(), 1u);
+    EXPECT_TRUE(BrokenFiles(dir.Path()).empty());
+    ::chmod((dir / "progress.db").c_str(), 0600);
+    EXPECT_EQ(ReadFile(dir / "progress.db"), "secret");
+}
+
+// Waits for a child that runs `body` and exits with its result; true when the child passed.
+bool InChild(const std::function<bool()>& body) {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(body() ? 0 : 1);
+    int status = 0;
+    return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(PrefsStore, SecondGameOnTheFolderReadsButNeverWrites) {
+    TempDir dir;
+    PrefsStore first;
+    ASSERT_TRUE(first.Open(dir.Path()));
+    first.WriteInt("CurrentLevel", 3);
+
+    EXPECT_TRUE(InChild([&] {
+        const std::size_t cursor = Log::LineCount();
+        PrefsStore second;
+        const bool persistent = second.Open(dir.Path());
+        const std::vector<std::string> lines = Log::LinesSince(cursor);
+        const bool saysInUse = lines.size() == 1 && lines[0].find("in use") != std::string::npos;
+        const bool readsTheFirstsProgress = second.ReadInt("CurrentLevel") == 3;
+        second.WriteInt("CurrentLevel", 9);
+        second.WriteInt("Story", 1);
+        return !persistent && saysInUse && readsTheFirstsProgress && second.ReadInt("CurrentLevel") == 9;
+    }));
+    first.WriteInt("LevelPoints", 40);
+    first.Close();
+
+    // Once the first has gone, the folder is free again and holds only the first's progress.
+    PrefsStore later;
+    ASSERT_TRUE(later.Open(dir.Path()));
+    EXPECT_EQ(later.ReadInt("CurrentLevel"), 3);
+    EXPECT_EQ(later.ReadInt("LevelPoints"), 40);
+    EXPECT_EQ(later.ReadInt("Story", -1), -1);
+}
+
+TEST(PrefsStore, SecondGameLeavesABrokenStoreAndTheFreshOneAlone) {
+    TempDir dir;
+    WriteFile(dir / "progress.db", "junk");
+    PrefsStore first;
+    ASSERT_TRUE(first.Open(dir.Path()));
+    first.WriteInt("CurrentLevel", 2);
+    struct stat made {};
+    ASSERT_EQ(::stat((dir / "progress.db").c_str(), &made), 0);
+
+    EXPECT_TRUE(InChild([&] {
+        PrefsStore second;
+        return !second.Open(dir.Path()) && second.ReadInt("CurrentLevel") == 2;
+    }));
     EXPECT_EQ(BrokenFiles(dir.Path()).size(), 1u);
+    struct stat now {};
+    ASSERT_EQ(::stat((dir / "progress.db").c_str(), &now), 0);
+    EXPECT_EQ(now.st_ino, made.st_ino) << "the fresh store was replaced";
+
+    // A broken store seen while the folder is held elsewhere is not moved aside either.
+    first.Close();
+    WriteFile(dir / "progress.db", "junk again");
+    ASSERT_TRUE(first.Open(dir.Path()));
+    first.Close();
+    const int holder = ::open((dir / "progress.lock").c_str(), O_RDWR);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    WriteFile(dir / "progress.db", "more junk");
+    PrefsStore blocked;
+    EXPECT_FALSE(blocked.Open(dir.Path()));
+    EXPECT_EQ(ReadFile(dir / "progress.db"), "more junk");
+    EXPECT_EQ(BrokenFiles(dir.Path()).size(), 2u);
+    ::close(holder);
+}
+
+// A table that cannot take updates would leave every later run in memory; its values move into a
+// fresh store and the old file is kept.
+TEST(PrefsStore, TableWithoutAKeyIsCopiedIntoAFreshStore) {
+    for (const char* schema : {"CREATE TABLE prefs (key TEXT, value INTEGER)",
+                               "CREATE TABLE prefs (key TEXT NOT NULL, value INTEGER NOT NULL, note TEXT)"}) {
+        SCOPED_TRACE(schema);
+        TempDir dir;
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((dir / "progress.db").c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, schema, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_exec(db, "INSERT INTO prefs (key, value) VALUES ('CurrentLevel', 4), ('LevelPoints', 120)", nullptr,
+                     nullptr, nullptr);
+        sqlite3_close(db);
+        const std::string original = ReadFile(dir / "progress.db");
+
+        const std::size_t cursor = Log::LineCount();
+        {
+            PrefsStore store;
+            ASSERT_TRUE(store.Open(dir.Path()));
+            EXPECT_EQ(Log::LinesSince(cursor).size(), 1u);
+            EXPECT_EQ(store.ReadInt("CurrentLevel"), 4);
+            store.WriteInt("Story", 1);
+        }
+        const std::vector<std::string> broken = BrokenFiles(dir.Path());
+        ASSERT_EQ(broken.size(), 1u);
+        EXPECT_TRUE(ReadFile(dir / broken[0]) == original);
+
+        PrefsStore store;
+        ASSERT_TRUE(store.Open(dir.Path()));
+        EXPECT_EQ(store.ReadInt("CurrentLevel"), 4);
+        EXPECT_EQ(store.ReadInt("LevelPoints"), 120);
+        EXPECT_EQ(store.ReadInt("Story"), 1);
+        EXPECT_EQ(BrokenFiles(dir.Path()).size(), 1u);
+    }
+}
+
+// Reading through the log needs an index file beside the store, which a full disk cannot hold.
+// Mounting a tiny file system needs root.
+TEST(PrefsStore, FullDiskStillReadsTheStoredProgress) {
+    TempDir dir;
+    const std::string disk = dir / "disk";
+    fs::create_directory(disk);
+    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=256k") != 0) GTEST_SKIP() << "cannot mount a small disk";
+    struct Unmount {
+        std::string path;
+        ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+    } unmount{disk};
+    {
+        PrefsStore store;
+        ASSERT_TRUE(store.Open(disk));
+        store.WriteInt("CurrentLevel", 8);
+        store.WriteInt("UnlockedLevels", 8);
+    }
+    // Fill every block that is left.
+    {
+        std::ofstream filler(disk + "/filler", std::ios::binary);
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), block.size())) {}
+    }
+    const std::size_t cursor = Log::LineCount();
+    PrefsStore store;
+    EXPECT_FALSE(store.Open(disk));
+    EXPECT_EQ(store.ReadInt("CurrentLevel"), 8);
+    EXPECT_EQ(store.ReadInt("UnlockedLevels"), 8);
+    const std::vector<std::string> lines = Log::LinesSince(cursor);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("read"), std::string::npos) << lines[0];
+    EXPECT_TRUE(BrokenFiles(disk).empty());
+    store.WriteInt("CurrentLevel", 9);
+    EXPECT_EQ(store.ReadInt("CurrentLevel"), 9);
 }
 
 TEST(PrefsStore, BrokenFilesOfTheSameSecondGetDistinctNames) {

@@ -1,6 +1,8 @@
 #include "platform/navigation/NavMeshCache.h"
 
 #include <DetourNavMesh.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -13,6 +15,7 @@
 #include "platform/core/Log.h"
 #include "platform/navigation/Fnv1a64.h"
 #include "platform/navigation/NavMeshBlob.h"
+#include "platform/services/PrivateDir.h"
 
 namespace ms {
 namespace {
@@ -65,14 +68,21 @@ std::filesystem::path NavMeshCache::FileFor(std::uint64_t key) const {
 
 std::optional<std::vector<std::uint8_t>> NavMeshCache::Load(std::uint64_t key) const {
     const std::filesystem::path path = FileFor(key);
-    File file(std::fopen(path.c_str(), "rb"));
-    if (!file) {
-        return std::nullopt;
-    }
     auto reject = [&](const std::string& why) {
         Log::Write("navmesh cache: ignoring " + path.string() + ": " + why);
         return std::nullopt;
     };
+    std::string why;
+    const int fd = PrivateDir::OpenFile(path.string(), O_RDONLY, &why);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;  // nothing cached yet
+        return reject(why);
+    }
+    File file(::fdopen(fd, "rb"));
+    if (!file) {
+        ::close(fd);
+        return reject(std::strerror(errno));
+    }
     FileHeader header;
     if (std::fread(&header, sizeof header, 1, file.get()) != 1) {
         return reject("shorter than its header");
@@ -86,9 +96,9 @@ std::optional<std::vector<std::uint8_t>> NavMeshCache::Load(std::uint64_t key) c
     if (header.key != key) {
         return reject("written for another key");
     }
-    std::error_code ec;
-    const auto fileSize = std::filesystem::file_size(path, ec);
-    if (ec || fileSize != sizeof header + header.payloadSize) {
+    struct stat st {};
+    if (::fstat(::fileno(file.get()), &st) != 0 ||
+        static_cast<std::uint64_t>(st.st_size) != sizeof header + header.payloadSize) {
         return reject("size does not match its header (truncated or padded)");
     }
     std::vector<std::uint8_t> payload(static_cast<std::size_t>(header.payloadSize));
@@ -111,11 +121,11 @@ bool NavMeshCache::Save(std::uint64_t key, std::span<const std::uint8_t> data, s
         if (error) *error = why;
         return false;
     };
-    std::error_code ec;
-    std::filesystem::create_directories(directory_, ec);
-    if (ec) {
-        return failWith("cannot create " + directory_.string() + ": " + ec.message());
+    std::string why;
+    if (!PrivateDir::Ensure(directory_.string(), &why)) {
+        return failWith(why);
     }
+    std::error_code ec;
     const std::filesystem::path path = FileFor(key);
     // Unique per process and call, so concurrent writers never share a temporary file.
     static std::atomic<unsigned> counter{0};
@@ -129,9 +139,14 @@ bool NavMeshCache::Save(std::uint64_t key, std::span<const std::uint8_t> data, s
     header.payloadSize = data.size();
     header.payloadChecksum = Fnv1a64().Add(data).Value();
     {
-        File file(std::fopen(temp.c_str(), "wb"));
+        const int fd = PrivateDir::OpenFile(temp.string(), O_WRONLY | O_CREAT | O_EXCL, &why);
+        File file(fd >= 0 ? ::fdopen(fd, "wb") : nullptr);
         if (!file) {
-            return failWith("cannot write " + temp.string() + ": " + std::strerror(errno));
+            if (fd >= 0) {
+                why = std::strerror(errno);
+                ::close(fd);
+            }
+            return failWith("cannot write " + temp.string() + ": " + why);
         }
         const bool written = std::fwrite(&header, sizeof header, 1, file.get()) == 1 &&
                              (data.empty() || std::fwrite(data.data(), 1, data.size(), file.get()) == data.size()) &&

@@ -13,8 +13,9 @@
 
 namespace ms {
 
-// Built navmeshes on disk, one file per input: <dir>/navmesh-<key hex>.bin. A file is used only when
-// its header, size and checksum all hold; anything else is rebuilt and rewritten.
+// Built navmeshes on disk, one file per input: <dir>/navmesh-<key hex>.bin, the folder and files
+// private to their owner. A file is used only when it is a regular file whose header, size and
+// checksum all hold; anything else is rebuilt and rewritten.
 class NavMeshCache {
 public:
     // Bump when the build or the file layout changes meaning, so old files stop matching.

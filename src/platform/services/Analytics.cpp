@@ -1,5 +1,8 @@
 #include "platform/services/Analytics.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -50,9 +53,14 @@ void Analytics::Configure(const std::string& dataDir) {
         failing_ = true;
         return;
     }
-    file_ = std::fopen(path_.c_str(), "ae");
+    const int fd = PrivateDir::OpenFile(path_, O_WRONLY | O_APPEND | O_CREAT, &error);
+    if (fd >= 0) file_ = ::fdopen(fd, "a");
     if (!file_) {
-        Log::Write("Analytics: events are not saved: cannot open '" + path_ + "': " + ErrnoText(errno));
+        if (fd >= 0) {
+            error = ErrnoText(errno);
+            ::close(fd);
+        }
+        Log::Write("Analytics: events are not saved: cannot open '" + path_ + "': " + error);
         failing_ = true;
     }
 }

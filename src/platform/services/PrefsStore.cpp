@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +26,9 @@ constexpr int kBusyTimeoutMs = 250;
 // A disk that keeps failing would otherwise log on every write.
 constexpr std::size_t kWriteFailuresLogged = 20;
 
+constexpr const char* kUpsert =
+    "INSERT INTO prefs (key, value) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET value = excluded.value";
+
 std::string ErrnoText(int err) { return std::error_code(err, std::generic_category()).message(); }
 
 std::string SqliteError(sqlite3* db, int rc) {
@@ -34,15 +38,12 @@ std::string SqliteError(sqlite3* db, int rc) {
     return text;
 }
 
-// Codes that say the file itself is unusable, as opposed to a passing condition of the machine
-// (a lock held elsewhere, a full disk) that a healthy store can also meet.
+// Codes that say the file itself is unusable, as opposed to a condition of the machine (a lock held
+// elsewhere, a full disk, a file or log we may not open) that a healthy store can also meet.
 bool MeansBrokenFile(int rc) {
     switch (rc & 0xff) {
         case SQLITE_NOTADB:
         case SQLITE_CORRUPT:
-        case SQLITE_CANTOPEN:
-        case SQLITE_PERM:
-        case SQLITE_AUTH:
         case SQLITE_FORMAT:
         case SQLITE_ERROR:
             return true;
@@ -77,6 +78,26 @@ void SyncFolder(const std::string& dir) {
     ::close(fd);
 }
 
+// A URI that names `path` exactly, whatever characters it holds.
+std::string FileUri(const std::string& path, const char* query) {
+    std::string uri = "file:";
+    for (const char c : path) {
+        if (c == '%' || c == '?' || c == '#') {
+            static const char* const kHex = "0123456789ABCDEF";
+            uri += '%';
+            uri += kHex[(static_cast<unsigned char>(c) >> 4) & 0xf];
+            uri += kHex[static_cast<unsigned char>(c) & 0xf];
+        } else {
+            uri += c;
+        }
+    }
+    return uri + "?" + query;
+}
+
+bool FolderWritable(const std::string& path) {
+    return ::access(std::filesystem::path(path).parent_path().c_str(), W_OK) == 0;
+}
+
 bool Exists(const std::string& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0;
@@ -88,6 +109,10 @@ PrefsStore::~PrefsStore() { Close(); }
 
 void PrefsStore::Close() {
     CloseConnection();
+    if (lockFd_ >= 0) ::close(lockFd_);
+    lockFd_ = -1;
+    needsRepair_ = false;
+    readWithoutLog_ = false;
     values_.clear();
     unsaved_.clear();
     writeFailures_ = 0;
@@ -110,14 +135,38 @@ bool PrefsStore::Open(const std::string& dataDir) {
         Log::Write("PrefsStore: no store in '" + dataDir + "': " + error + "; progress is kept in memory for this run");
         return false;
     }
-
-    const Failure failure = OpenFile(&error);
-    if (failure == Failure::None) return true;
-    if (failure == Failure::Environment) {
-        Log::Write("PrefsStore: cannot open '" + path_ + "': " + error + "; progress is kept in memory for this run");
+    // Taken before anything may be repaired or moved aside: another copy of the game on this folder
+    // may have just made the store we would otherwise take for broken.
+    if (!TakeLock(dataDir, &error)) {
+        std::string readError;
+        const Failure failure = Inspect(&readError);
+        std::string line = "PrefsStore: " + error + "; ";
+        if (failure == Failure::None || readWithoutLog_) {
+            line += "progress is read from '" + path_ + "' but what this run changes is kept in memory";
+        } else {
+            values_.clear();
+            line += "'" + path_ + "' cannot be read either (" + readError + "); progress is kept in memory for this run";
+        }
+        Log::Write(line);
         return false;
     }
 
+    const Failure failure = OpenFile(&error);
+    if (failure == Failure::None && !needsRepair_) return true;
+    if (failure == Failure::Environment) {
+        Log::Write("PrefsStore: cannot open '" + path_ + "': " + error + "; " +
+                   (values_.empty() && !readWithoutLog_ ? "progress is kept in memory for this run"
+                                    : "its progress is read but what this run changes is kept in memory"));
+        return false;
+    }
+
+    // A sound store of an older layout is copied over rather than lost.
+    const bool repair = failure == Failure::None;
+    const std::map<std::string, int, std::less<>> kept = repair ? values_ : decltype(values_){};
+    if (repair) {
+        CloseConnection();
+        error = "its table has no key to update values by";
+    }
     std::string moveError;
     const std::string keptAs = MoveAside(&moveError);
     if (keptAs.empty()) {
@@ -125,35 +174,96 @@ bool PrefsStore::Open(const std::string& dataDir) {
                    moveError + "); progress is kept in memory for this run");
         return false;
     }
-    Log::Write("PrefsStore: '" + path_ + "' cannot be used (" + error + "); kept it as '" + keptAs +
-               "' and started a fresh store");
-    if (OpenFile(&error) == Failure::None) return true;
-    Log::Write("PrefsStore: cannot make a fresh store at '" + path_ + "': " + error +
-               "; progress is kept in memory for this run");
-    return false;
+    const bool fresh = OpenFile(&error) == Failure::None;
+    for (const auto& [key, value] : kept) values_.insert_or_assign(key, value);
+    if (repair && fresh) {
+        // One transaction: a few hundred values would otherwise cost as many syncs.
+        QueryText(db_, "BEGIN", nullptr);
+        for (const auto& [key, value] : kept) Save(key, value);
+        QueryText(db_, "COMMIT", nullptr);
+    }
+    Log::Write("PrefsStore: '" + path_ + "' cannot be used (" + error + "); kept it as '" + keptAs + "' and " +
+               (repair ? "copied its " + std::to_string(kept.size()) + " values into" : std::string("started")) +
+               " a fresh store" + (fresh ? "" : ", which cannot be made; progress is kept in memory for this run"));
+    return fresh;
+}
+
+bool PrefsStore::TakeLock(const std::string& dataDir, std::string* error) {
+    const std::string lockPath = (std::filesystem::path(dataDir) / kLockFileName).string();
+    std::string why;
+    const int fd = PrivateDir::OpenFile(lockPath, O_RDWR | O_CREAT, &why);
+    if (fd < 0) {
+        *error = "cannot open its lock file '" + lockPath + "': " + why;
+        if (!FolderWritable(lockPath)) *error += "; the folder is not writable";
+        return false;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        ::close(fd);
+        *error = err == EWOULDBLOCK ? "'" + dataDir + "' is in use by another running copy of the game"
+                                    : "cannot lock '" + lockPath + "': " + ErrnoText(err);
+        return false;
+    }
+    lockFd_ = fd;
+    return true;
+}
+
+PrefsStore::Failure PrefsStore::Inspect(std::string* error) {
+    values_.clear();
+    needsRepair_ = false;
+    readWithoutLog_ = false;
+    struct stat st {};
+    if (::stat(path_.c_str(), &st) != 0) return Failure::None;
+    if (!S_ISREG(st.st_mode)) {
+        *error = S_ISDIR(st.st_mode) ? "it is a folder, not a file" : "it is not a regular file";
+        return Failure::BrokenFile;
+    }
+    // A file we may not read says nothing about its content: it stays where it is.
+    std::string why;
+    const int fd = PrivateDir::OpenFile(path_, O_RDONLY, &why, true);
+    if (fd < 0) {
+        *error = "cannot read it: " + why;
+        return Failure::Environment;
+    }
+    ::close(fd);
+
+    Failure failure = Examine(false, error);
+    if (failure == Failure::Environment) {
+        // Reading through the log needs a writable index beside the file, which a full disk denies;
+        // the file alone still holds everything up to the last checkpoint.
+        values_.clear();
+        std::string again;
+        if (Examine(true, &again) == Failure::None) {
+            readWithoutLog_ = true;
+            *error += "; read it without its log";
+        } else {
+            values_.clear();
+        }
+    }
+    if (failure == Failure::BrokenFile) values_.clear();
+    return failure;
 }
 
 PrefsStore::Failure PrefsStore::OpenFile(std::string* error) {
-    values_.clear();
-    struct stat st {};
-    if (::stat(path_.c_str(), &st) == 0) {
-        if (!S_ISREG(st.st_mode)) {
-            *error = S_ISDIR(st.st_mode) ? "it is a folder, not a file" : "it is not a regular file";
-            return Failure::BrokenFile;
+    const Failure failure = Inspect(error);
+    if (failure != Failure::None || needsRepair_) return failure;
+    if (!Exists(path_)) {
+        // Made here so that it is private from the first byte; the log files take its mode.
+        std::string why;
+        const int fd = PrivateDir::OpenFile(path_, O_RDWR | O_CREAT | O_EXCL, &why);
+        if (fd < 0) {
+            *error = "cannot create it: " + why;
+            if (!FolderWritable(path_)) *error += "; the folder is not writable";
+            return Failure::Environment;
         }
-        const Failure failure = Examine(error);
-        if (failure != Failure::None) {
-            values_.clear();
-            return failure;
-        }
+        ::close(fd);
     }
 
     // From here on the file is a sound store (or there is none yet): trouble lies with the machine, and
     // the values read so far stay readable from memory.
     auto fail = [&](int rc, const std::string& what) {
         *error = what + ": " + SqliteError(db_, rc);
-        const std::string dir = std::filesystem::path(path_).parent_path().string();
-        if (::access(dir.c_str(), W_OK) != 0) *error += "; the folder is not writable";
+        if (!FolderWritable(path_)) *error += "; the folder is not writable";
         CloseConnection();
         return Failure::Environment;
     };
@@ -178,21 +288,20 @@ PrefsStore::Failure PrefsStore::OpenFile(std::string* error) {
     rc = QueryText(db_, "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL)",
                    nullptr);
     if (rc != SQLITE_OK) return fail(rc, "cannot create its table");
-    rc = sqlite3_prepare_v2(db_,
-                            "INSERT INTO prefs (key, value) VALUES (?1, ?2) "
-                            "ON CONFLICT (key) DO UPDATE SET value = excluded.value",
-                            -1, &write_, nullptr);
+    rc = sqlite3_prepare_v2(db_, kUpsert, -1, &write_, nullptr);
     if (rc != SQLITE_OK) return fail(rc, "cannot prepare writes");
 
     SyncFolder(std::filesystem::path(path_).parent_path().string());
     return Failure::None;
 }
 
-PrefsStore::Failure PrefsStore::Examine(std::string* error) {
+PrefsStore::Failure PrefsStore::Examine(bool fileOnly, std::string* error) {
     // Read-only, so that a file found unusable is kept exactly as it was: a writable connection would
     // fold or delete its -wal on close and switch its journal mode.
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    int rc = fileOnly ? sqlite3_open_v2(FileUri(path_, "immutable=1").c_str(), &db,
+                                        SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr)
+                      : sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     auto finish = [&](Failure kind, const std::string& why) {
         if (kind != Failure::None) *error = why;
         sqlite3_close_v2(db);
@@ -211,7 +320,7 @@ PrefsStore::Failure PrefsStore::Examine(std::string* error) {
         "SELECT group_concat(name, ', ') FROM sqlite_schema WHERE type = 'table' AND name <> 'prefs' "
         "AND name NOT LIKE 'sqlite_%'";
     rc = QueryText(db, otherTables, &others);
-    if ((rc & 0xff) == SQLITE_READONLY) {
+    if ((rc & 0xff) == SQLITE_READONLY && !fileOnly) {
         // A crash left a write-ahead log that only a writer may recover; recovery keeps every committed
         // write, so let one do it and look again.
         sqlite3_close_v2(db);
@@ -260,6 +369,10 @@ PrefsStore::Failure PrefsStore::Examine(std::string* error) {
     }
     sqlite3_finalize(read);
     if (rc != SQLITE_DONE) return fail(rc, "cannot read its values");
+    // A table without a key on its names (an old or hand-made file) cannot take the updates.
+    sqlite3_stmt* upsert = nullptr;
+    if (sqlite3_prepare_v2(db, kUpsert, -1, &upsert, nullptr) != SQLITE_OK) needsRepair_ = true;
+    sqlite3_finalize(upsert);
     if (skipped > 0) {
         Log::Write("PrefsStore: ignored " + std::to_string(skipped) + " entries of '" + path_ +
                    "' that are not 32-bit integers");
@@ -299,7 +412,10 @@ void PrefsStore::WriteInt(std::string_view key, int value) {
         it->second = value;
     }
     if (!write_) return;  // running from memory; said so once at Open
+    Save(it->first, value);
+}
 
+void PrefsStore::Save(const std::string& key, int value) {
     sqlite3_bind_text(write_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     sqlite3_bind_int(write_, 2, value);
     const int rc = sqlite3_step(write_);
@@ -311,7 +427,7 @@ void PrefsStore::WriteInt(std::string_view key, int value) {
         }
         return;
     }
-    unsaved_.insert(it->first);
+    unsaved_.insert(key);
     ReportWriteFailure(key, SqliteError(db_, rc));
 }
 
