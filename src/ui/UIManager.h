@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "level/ProgressStore.h"
 #include "platform/core/AssetTypes.h"
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
@@ -32,7 +33,7 @@ public:
     static Ref<UIManager> instance;
 
     // Level indices run 0..kLastLevel ("CurrentLevel", "UnlockedLevels").
-    static constexpr int kLastLevel = 19;
+    static constexpr int kLastLevel = ProgressStore::kLastLevel;
 
     void Awake() override;
     void Start() override;

@@ -87,8 +87,7 @@ void UIManager::GameOverUI(bool result) {
         levelWon = true;
         audio.PlayOneShot(winAud.Get());
         WinDialouge->SetActive(true);
-        ProgressStore::WriteInt(ProgressStore::kLevelPoints,
-                                ProgressStore::ReadInt(ProgressStore::kLevelPoints) + currentPoints);
+        ProgressStore::Add(ProgressStore::kLevelPoints, currentPoints);
         if (ProgressStore::ReadInt(ProgressStore::kCurrentLevel) == kLastLevel) {
             Next->SetActive(false);
         } else {
@@ -108,7 +107,7 @@ void UIManager::UnlockLevel() {
     const int unlocked = ProgressStore::ReadInt(ProgressStore::kUnlockedLevels);
     // A replay of an earlier level opens nothing.
     if (ProgressStore::ReadInt(ProgressStore::kCurrentLevel) == unlocked) {
-        ProgressStore::WriteInt(ProgressStore::kUnlockedLevels, unlocked + 1);
+        ProgressStore::Add(ProgressStore::kUnlockedLevels, 1);
     }
 }
 
@@ -122,7 +121,7 @@ void UIManager::UnlockPowers() {
     for (const PowerRow& row : kPowerTable) {
         if (level < row.fromLevel || level > row.toLevel || ProgressStore::ReadInt(row.flag) != 0) continue;
         ProgressStore::WriteInt(row.flag, 1);
-        ProgressStore::WriteInt(ProgressStore::kRoboStrength, ProgressStore::ReadInt(ProgressStore::kRoboStrength) + 1);
+        ProgressStore::Add(ProgressStore::kRoboStrength, 1);
         return;
     }
 }

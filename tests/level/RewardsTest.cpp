@@ -31,6 +31,8 @@ TEST(Powers, ALevelStartGrantsAtMostOnePowerAndShowsItsHighlightOnce) {
          {{"RobPower2", 1}, {"RobPower3", 0}, {"RoboStrength", 3}}, {false, false, false, false}, nullptr},
         {"level 12 grants power 3 only", 12, {}, {{"RobPower2", 0}, {"RobPower3", 1}, {"RoboStrength", 1}},
          {false, false, false, false}, nullptr},
+        {"a stored strength past 4 stays at 4", 9, {{"RoboStrength", 2147483647}},
+         {{"RobPower3", 1}, {"RoboStrength", 4}}, {false, false, false, false}, nullptr},
         {"level 0 grants nothing", 0, {}, {{"RobPower0", 0}, {"RoboStrength", 0}}, {false, false, false, false},
          nullptr},
     };
@@ -151,6 +153,15 @@ TEST(Results, AWinStoresThePointsAndOpensTheNextLevelOnlyOnce) {
         EXPECT_EQ(run.ui->Next->activeSelf(), c.nextShown);
         EXPECT_EQ(run.Events("Level " + std::to_string(c.current) + " Won"), 1u);
     }
+}
+
+TEST(Results, StoredPointsStopAtTheLargestValue) {
+    LevelRun run;
+    run.Frames(1);
+    run.SetPref("LevelPoints", 2147483647 - 5);
+    run.ui->currentPoints = 70;
+    run.ui->GameOverUI(true);
+    EXPECT_EQ(run.Pref("LevelPoints"), 2147483647);
 }
 
 TEST(Rewards, EachRewardShowsItsLabelAndTheEarliestHideWins) {
