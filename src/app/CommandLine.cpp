@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 
@@ -23,6 +24,8 @@ bool ParseInt(std::string_view text, Int& out) {
 
 }  // namespace
 
+double FramesFor(double seconds, double step) { return std::ceil(seconds / step - 1e-9); }
+
 const char* UsageText() {
     return "Usage: mechshift [options]\n"
            "Plays mechshift. Without options it opens the window at the splash scene.\n"
@@ -31,9 +34,9 @@ const char* UsageText() {
            "  --scene NAME        start in the scene NAME instead of the splash scene\n"
            "  --level N           N from 1 to 20: store it as the level to play and start in GamePlay\n"
            "  --bot               the autoplayer plays; with --level the run ends 2 s after the level's result\n"
-           "  --seconds S         end the run after S seconds of frame time\n"
+           "  --seconds S         end the run after S seconds of frame time (at most 10 million frames)\n"
            "  --seed N            seed of every random draw (headless default 1; windowed: from the clock)\n"
-           "  --dt S              headless frame step in seconds (default 1/60)\n"
+           "  --dt S              headless frame step in seconds, 0.0001 to 1 (default 1/60)\n"
            "  --data-dir DIR      folder of the progress store and the analytics file\n"
            "                      (default $XDG_DATA_HOME/mechshift, else ~/.local/share/mechshift;\n"
            "                      a --bot run uses a temporary folder, removed at exit)\n"
@@ -45,7 +48,8 @@ const char* UsageText() {
            "  --profile           add time per frame spent in each subsystem to the run report\n"
            "  --version, --help   the usual\n"
            "\n"
-           "Exit status: 0 normal end or all scenarios passed, 1 a scenario check failed, 2 bad command line or data.\n";
+           "Exit status: 0 normal end or all scenarios passed, 1 a scenario check failed, 2 bad command line or data,\n"
+           "or a report, screenshot or log file that could not be written.\n";
 }
 
 ParseOutcome ParseCommandLine(int argc, const char* const* argv, Options& o, std::string& error) {
@@ -89,7 +93,9 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv, Options& o, std
             o.seed = n;
         } else if (arg == "--dt") {
             double s = 0;
-            if (!value(v) || !ParseDouble(v, s) || s <= 0 || s > 1) return fail("--dt needs a step in seconds above 0 and at most 1");
+            if (!value(v) || !ParseDouble(v, s) || s < kMinFrameStep || s > 1) {
+                return fail("--dt needs a step in seconds from 0.0001 to 1");
+            }
             o.dt = s;
         } else if (arg == "--data-dir") {
             if (!value(v) || v.empty()) return fail("--data-dir needs a folder");
@@ -111,6 +117,12 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv, Options& o, std
         }
     }
     if (o.scene && o.level) return fail("--scene and --level cannot be combined (--level starts in GamePlay)");
+    if (o.seconds && FramesFor(*o.seconds, o.dt) > static_cast<double>(kMaxRunFrames)) {
+        char limit[64];
+        std::snprintf(limit, sizeof limit, "%.6g", static_cast<double>(kMaxRunFrames) * o.dt);
+        return fail("--seconds is too long: a run takes at most " + std::to_string(kMaxRunFrames) + " frames, " + limit +
+                    " seconds at this --dt");
+    }
     return ParseOutcome::Run;
 }
 

@@ -25,6 +25,15 @@ struct Options {
     bool profile = false;
 };
 
+// Bounds that keep every run finite: a step below kMinFrameStep seconds, or a run that would need more
+// than kMaxRunFrames frames, is refused rather than left to run until killed.
+constexpr double kMinFrameStep = 1e-4;
+constexpr long long kMaxRunFrames = 10'000'000;
+
+// The frames a run of `seconds` takes at `step` (a last partial step counts as a frame), in double so
+// that an absurd request compares as too many instead of overflowing.
+double FramesFor(double seconds, double step);
+
 enum class ParseOutcome { Run, Help, Version, Error };
 
 // Fills `options`; on Error, `error` is one line naming the option and what was expected.

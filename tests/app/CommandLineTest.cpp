@@ -53,5 +53,38 @@ TEST(CommandLine, BadInputGivesOneLineNamingTheOption) {
     EXPECT_EQ(Parse({"--version"}, o, error), ParseOutcome::Version);
 }
 
+// A run must end: a step too small to advance, or more frames than a run may take, is refused.
+TEST(CommandLine, RunsThatCouldNeverFinishAreRefused) {
+    struct Case {
+        std::vector<const char*> args;
+        const char* refusedOption;  // nullptr: accepted
+    };
+    const Case cases[] = {
+        {{"--dt", "1e-300", "--seconds", "1"}, "--dt"},
+        {{"--dt", "0.00009"}, "--dt"},
+        {{"--dt", "0.0001"}, nullptr},
+        {{"--seconds", "1e300"}, "--seconds"},
+        {{"--seconds", "1e300", "--dt", "1"}, "--seconds"},
+        {{"--seconds", "100001", "--dt", "0.01"}, "--seconds"},
+        {{"--seconds", "100000", "--dt", "0.01"}, nullptr},
+        {{"--dt", "0.0001", "--seconds", "1001"}, "--seconds"},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const char* a : c.args) line += std::string(a) + " ";
+        SCOPED_TRACE(line);
+        Options o;
+        std::string error;
+        const ParseOutcome outcome = Parse(c.args, o, error);
+        if (!c.refusedOption) {
+            EXPECT_EQ(outcome, ParseOutcome::Run) << error;
+            continue;
+        }
+        EXPECT_EQ(outcome, ParseOutcome::Error);
+        EXPECT_NE(error.find(c.refusedOption), std::string::npos) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos);
+    }
+}
+
 }  // namespace
 }  // namespace ms
