@@ -76,8 +76,9 @@ App::~App() = default;
 
 int App::Run() {
     Log::SetStderr(!options_.quiet);
-    if (options_.logFile && !Log::OpenFile(*options_.logFile)) {
-        std::fprintf(stderr, "mechshift: cannot open log file '%s'\n", options_.logFile->c_str());
+    std::string why;
+    if (options_.logFile && !Log::OpenFile(*options_.logFile, why)) {
+        std::fprintf(stderr, "mechshift: cannot open log file '%s': %s\n", options_.logFile->c_str(), why.c_str());
         return 2;
     }
     std::string dataError;
@@ -147,8 +148,8 @@ void App::PrintProgress(GameSession& session) {
     std::fflush(stdout);
 }
 
-void App::Finish(GameSession& session, long long frames, double wallSeconds, bool reportToStdout,
-                 const FrameProfiler* profiler) {
+int App::Finish(GameSession& session, long long frames, double wallSeconds, bool reportToStdout,
+                const FrameProfiler* profiler) {
     RunReport report = RunReport::Collect(session, frames, wallSeconds);
     if (profiler) {
         for (int p = 0; p < static_cast<int>(FrameProfiler::Subsystem::Count); ++p) {
@@ -156,8 +157,14 @@ void App::Finish(GameSession& session, long long frames, double wallSeconds, boo
             report.profile.emplace_back(FrameProfiler::SubsystemName(subsystem), profiler->MillisecondsPerFrame(subsystem));
         }
     }
-    if (options_.report) report.Write(*options_.report);
-    else if (reportToStdout) report.Write("-");
+    const std::string target = options_.report ? *options_.report : reportToStdout ? "-" : "";
+    if (target.empty()) return 0;
+    std::string why;
+    if (report.Write(target, why)) return 0;
+    // Said on stderr even with --quiet: the report was asked for and is not there.
+    std::fprintf(stderr, "mechshift: cannot write the run report to %s: %s\n",
+                 target == "-" ? "standard output" : ("'" + target + "'").c_str(), why.c_str());
+    return 2;
 }
 
 int App::RunWindowed(const std::string& gameData) {
@@ -190,12 +197,15 @@ int App::RunWindowed(const std::string& gameData) {
         ++frames;
         if (aids.LevelRunOver(frameTime)) break;
     }
-    if (options_.screenshot) {
-        if (!view.SaveScreenshot(*options_.screenshot, error)) std::fprintf(stderr, "mechshift: %s\n", error.c_str());
+    int status = 0;
+    if (options_.screenshot && !view.SaveScreenshot(*options_.screenshot, error)) {
+        std::fprintf(stderr, "mechshift: cannot save the screenshot: %s\n", error.c_str());
+        status = 2;
     }
-    Finish(*session, frames, std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count(), false,
-           aids.profiler());
-    return 0;
+    const int reported = Finish(*session, frames,
+                                std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count(),
+                                false, aids.profiler());
+    return status != 0 ? status : reported;
 }
 
 int App::RunHeadless(const std::string& gameData, bool fallback) {
@@ -220,9 +230,8 @@ int App::RunHeadless(const std::string& gameData, bool fallback) {
             break;
         }
     }
-    Finish(*session, done, std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count(),
-           fallback, aids.profiler());
-    return 0;
+    return Finish(*session, done, std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count(),
+                  fallback, aids.profiler());
 }
 
 }  // namespace ms

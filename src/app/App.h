@@ -30,8 +30,9 @@ private:
                                              bool throwaway);
     // Loads the first scene; on error prints it and returns false (exit status 2).
     bool StartSession(GameSession& session, bool fallback);
-    void Finish(GameSession& session, long long frames, double wallSeconds, bool reportToStdout,
-                const FrameProfiler* profiler);
+    // Writes the run report; the exit status: 0, or 2 when it could not be written (said on stderr).
+    int Finish(GameSession& session, long long frames, double wallSeconds, bool reportToStdout,
+               const FrameProfiler* profiler);
     // One line of what the player would see: time left, points, health, kills.
     static void PrintProgress(GameSession& session);
 

@@ -1,14 +1,14 @@
 #include "app/RunReport.h"
 
-#include <cstdio>
+#include <cerrno>
 #include <cmath>
-#include <fstream>
-#include <iostream>
+#include <cstdio>
+#include <cstring>
 
 #include <nlohmann/json.hpp>
 
 #include "app/GameSession.h"
-#include "platform/core/Log.h"
+#include "platform/core/FileWrite.h"
 #include "platform/scenario/ValuePath.h"
 
 namespace ms {
@@ -75,18 +75,15 @@ std::string RunReport::ToJson() const {
     return j.dump();
 }
 
-bool RunReport::Write(const std::string& target) const {
-    const std::string text = ToJson();
-    if (target == "-") {
-        std::cout << text << std::endl;
-        return true;
-    }
-    std::ofstream out(target);
-    if (!out || !(out << text << '\n')) {
-        Log::Write("Run report: cannot write '" + target + "'");
-        return false;
-    }
-    return true;
+bool RunReport::Write(const std::string& target, std::string& why) const {
+    const std::string text = ToJson() + '\n';
+    if (target != "-") return WriteWholeFile(target, text, why);
+    std::fflush(stdout);
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0) return true;
+    why = errno != 0 ? std::strerror(errno) : "write failed";
+    std::clearerr(stdout);
+    return false;
 }
 
 }  // namespace ms

@@ -28,8 +28,9 @@ struct RunReport {
     // Reads what the game shows at the end of a run.
     static RunReport Collect(GameSession& session, long long frames, double wallSeconds);
     std::string ToJson() const;
-    // "-" writes to standard output. False with a log line when the file cannot be written.
-    bool Write(const std::string& target) const;
+    // "-" writes to standard output. False, with `why` the system's reason, when the report did not
+    // reach its target whole (flush and close included).
+    bool Write(const std::string& target, std::string& why) const;
 };
 
 }  // namespace ms

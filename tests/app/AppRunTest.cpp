@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -152,6 +153,41 @@ TEST(App, AGameDataFolderWithoutGameDataIsAnErrorNamingIt) {
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_NE(err.find("MECHSHIFT_DATA folder '" + folder + "'"), std::string::npos) << err;
         EXPECT_FALSE(fs::exists(empty / "store")) << "nothing runs on the stock data";
+    }
+}
+
+// ---- output that did not reach its file ----
+
+// Asked-for output that is missing is a failed run, said in one line even with --quiet.
+TEST(App, AReportOrLogThatCannotBeWrittenEndsWithStatus2AndOneLine) {
+    TempDir dir;
+    const ScopedEnv data("MECHSHIFT_DATA", MECHSHIFT_TEST_DATA_DIR);
+    struct Case {
+        const char* name;
+        std::string report;
+        std::string log;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"report to a full device", "/dev/full", "", "No space left on device"},
+        {"report into a missing folder", dir / "missing/report.json", "", "No such file or directory"},
+        {"report onto a folder", dir.Path(), "", "Is a directory"},
+        {"log into a missing folder", "", dir / "missing/run.log", "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Options options;
+        options.headless = true;
+        options.seconds = 0.1;
+        options.dataDir = dir / "store";
+        if (!c.report.empty()) options.report = c.report;
+        if (!c.log.empty()) options.logFile = c.log;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(RunApp(options), 2);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_NE(err.find("'" + (c.report.empty() ? c.log : c.report) + "'"), std::string::npos) << err;
+        EXPECT_NE(err.find(c.why), std::string::npos) << err;
     }
 }
 

@@ -43,6 +43,10 @@ TEST(Bitmap, BadInputIsReportedNotFatal) {
     EXPECT_NE(error.find("empty"), std::string::npos);
 
     Bitmap img(2, 2);
+    // The encoder's own file writing would call a full device a success.
+    EXPECT_FALSE(img.SavePng("/dev/full", error));
+    EXPECT_NE(error.find("No space left on device"), std::string::npos) << error;
+
     img.SetPixel(-1, 5, {1, 1, 1, 1});  // ignored
     EXPECT_EQ(img.Pixel(9, 9), (std::array<std::uint8_t, 4>{0, 0, 0, 0}));
 }

@@ -1,6 +1,8 @@
 #include "platform/core/Log.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -110,10 +112,11 @@ void Log::SetStderr(bool on) {
     s.toStderr = on;
 }
 
-bool Log::OpenFile(const std::string& path) {
+bool Log::OpenFile(const std::string& path, std::string& why) {
+    errno = 0;
     std::FILE* f = std::fopen(path.c_str(), "a");
     if (!f) {
-        Write("Log: cannot open log file '" + path + "'");
+        why = errno != 0 ? std::strerror(errno) : "cannot open";
         return false;
     }
     LogState& s = State();

@@ -23,8 +23,8 @@ public:
     static void ReportRepeats();
 
     static void SetStderr(bool on);
-    // Opens (appends to) a log file; returns false and logs why when it cannot.
-    static bool OpenFile(const std::string& path);
+    // Opens (appends to) a log file; returns false with `why`, the system's reason, when it cannot.
+    static bool OpenFile(const std::string& path, std::string& why);
     static void CloseFile();
 
     // Lines written since program start; the capture keeps the newest ones.

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+
+#include "platform/core/FileWrite.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_FAILURE_USERMSG
@@ -48,11 +51,20 @@ bool Bitmap::SavePng(const std::string& path, std::string& error) const {
         error = "cannot save '" + path + "': the image is empty";
         return false;
     }
-    if (!stbi_write_png(path.c_str(), width_, height_, 4, pixels_.data(), width_ * 4)) {
-        error = "cannot write PNG '" + path + "'";
-        return false;
+    // Encoded in memory and written with every step checked: the library's own file writing takes a
+    // full disk for success.
+    std::string png;
+    const auto append = [](void* context, void* data, int size) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
+    };
+    std::string why;
+    if (!stbi_write_png_to_func(append, &png, width_, height_, 4, pixels_.data(), width_ * 4)) {
+        why = "cannot encode the image";
+    } else if (WriteWholeFile(path, png, why)) {
+        return true;
     }
-    return true;
+    error = "cannot write PNG '" + path + "': " + why;
+    return false;
 }
 
 std::array<std::uint8_t, 4> Bitmap::Pixel(int x, int y) const {
