@@ -215,7 +215,7 @@ int App::RunHeadless(const std::string& gameData, bool fallback) {
     RunAids aids(*session, options_.bot || fallback, options_.profile, options_.level.has_value() || fallback);
     // The run ends after `seconds` of frame time (frames x step), whatever the time scale.
     const double seconds = options_.seconds.value_or(fallback ? 600.0 : INFINITY);
-    const long long frames = std::isinf(seconds) ? -1 : static_cast<long long>(FramesFor(seconds, options_.dt));
+    const long long frames = std::isinf(seconds) ? -1 : static_cast<long long>(FrameCount(seconds, options_.dt));
     const auto wallStart = std::chrono::steady_clock::now();
     double nextProgress = 10.0;
     long long done = 0;

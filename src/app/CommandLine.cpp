@@ -24,8 +24,6 @@ bool ParseInt(std::string_view text, Int& out) {
 
 }  // namespace
 
-double FramesFor(double seconds, double step) { return std::ceil(seconds / step - 1e-9); }
-
 const char* UsageText() {
     return "Usage: mechshift [options]\n"
            "Plays mechshift. Without options it opens the window at the splash scene.\n"
@@ -117,7 +115,7 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv, Options& o, std
         }
     }
     if (o.scene && o.level) return fail("--scene and --level cannot be combined (--level starts in GamePlay)");
-    if (o.seconds && FramesFor(*o.seconds, o.dt) > static_cast<double>(kMaxRunFrames)) {
+    if (o.seconds && FrameCount(*o.seconds, o.dt) > static_cast<double>(kMaxRunFrames)) {
         char limit[64];
         std::snprintf(limit, sizeof limit, "%.6g", static_cast<double>(kMaxRunFrames) * o.dt);
         return fail("--seconds is too long: a run takes at most " + std::to_string(kMaxRunFrames) + " frames, " + limit +

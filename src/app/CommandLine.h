@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "app/RunLimits.h"
+
 namespace ms {
 
 // The program's options (see the README and `mechshift --help`).
@@ -24,15 +26,6 @@ struct Options {
     bool quiet = false;
     bool profile = false;
 };
-
-// Bounds that keep every run finite: a step below kMinFrameStep seconds, or a run that would need more
-// than kMaxRunFrames frames, is refused rather than left to run until killed.
-constexpr double kMinFrameStep = 1e-4;
-constexpr long long kMaxRunFrames = 10'000'000;
-
-// The frames a run of `seconds` takes at `step` (a last partial step counts as a frame), in double so
-// that an absurd request compares as too many instead of overflowing.
-double FramesFor(double seconds, double step);
 
 enum class ParseOutcome { Run, Help, Version, Error };
 

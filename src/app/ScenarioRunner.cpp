@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "app/GameSession.h"
+#include "app/RunLimits.h"
 #include "platform/core/Guard.h"
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
@@ -277,6 +278,22 @@ private:
     std::string file_;
 };
 
+// A step that advances frames may take at most kMaxRunFrames of them, so that every scenario ends.
+void BoundFrames(const Shape& shape, const json& step, double dt, const std::string& where) {
+    const auto refuse = [&](const char* key, double frames) {
+        if (frames <= static_cast<double>(kMaxRunFrames)) return;
+        char dtText[32];
+        std::snprintf(dtText, sizeof dtText, "%g", dt);
+        shape.Fail(Shape::Join(where, key), "needs more than " + std::to_string(kMaxRunFrames) + " frames at dt " + dtText +
+                                                ", the most a step may run");
+    };
+    if (step.contains("run")) refuse("run", FrameCount(step["run"].get<double>(), dt));
+    if (step.contains("frames")) refuse("frames", static_cast<double>(step["frames"].get<std::uint64_t>()));
+    if (step.contains("until")) {
+        refuse("within", FrameCount(step.contains("within") ? step["within"].get<double>() : 30.0, dt));
+    }
+}
+
 }  // namespace
 
 struct ScenarioRunner::StepKind {
@@ -334,8 +351,8 @@ bool ScenarioRunner::Load(const std::string& text, const std::string& file, Scen
                     shape.Fail(key, "expected a whole number from 0 to 4294967295, got " + DataContext::Describe(value));
                 }
             } else if (key == "dt") {
-                if (!value.is_number() || !(value.get<double>() > 0) || value.get<double>() > 1) {
-                    shape.Fail(key, "expected a step in seconds above 0 and at most 1, got " + DataContext::Describe(value));
+                if (!value.is_number() || !(value.get<double>() >= kMinFrameStep) || value.get<double>() > 1) {
+                    shape.Fail(key, "expected a step in seconds from 0.0001 to 1, got " + DataContext::Describe(value));
                 }
             } else if (key == "steps") {
                 if (!value.is_array()) shape.Fail(key, "expected an array of steps, got " + DataContext::Describe(value));
@@ -344,6 +361,7 @@ bool ScenarioRunner::Load(const std::string& text, const std::string& file, Scen
             }
         }
         if (!doc.contains("steps")) shape.Fail("", "a scenario needs a \"steps\" array");
+        const double dt = doc.contains("dt") ? doc["dt"].get<double>() : 1.0 / 60.0;
         const json& steps = doc["steps"];
         std::string actions;
         for (const StepKind& k : Kinds()) actions += (actions.empty() ? "" : ", ") + std::string(k.action);
@@ -368,11 +386,12 @@ bool ScenarioRunner::Load(const std::string& text, const std::string& file, Scen
                 if (!step.contains(r)) shape.Fail(where, what + " needs \"" + r + "\"");
             }
             if (!kind.oneOf.empty()) shape.OneOf(step, kind.oneOf, false, where, what);
+            BoundFrames(shape, step, dt, where);
         }
         const json* scene = doc.contains("scene") ? &doc["scene"] : nullptr;
         out.scene = scene ? scene->get<std::string>() : "";
         out.seed = doc.contains("seed") ? doc["seed"].get<std::uint32_t>() : 1;
-        out.dt = doc.contains("dt") ? doc["dt"].get<double>() : 1.0 / 60.0;
+        out.dt = dt;
     } catch (const Refusal& r) {
         error = r.line;
         return false;

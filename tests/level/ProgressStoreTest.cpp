@@ -78,7 +78,7 @@ TEST(ProgressStore, AddsSaturateAtTheEndsOfTheRange) {
 
 TEST(ProgressStore, AStoredLevelPastTheLastPlaysTheLastLevel) {
     RunSetup setup;
-    setup.levels.assign(20, LevelSpec{});
+    setup.levels.assign(20, LevelSetup{});
     setup.levels[19].time = 77.0f;
     for (const auto& [stored, played] : {std::pair{1000, 19}, std::pair{-1, 0}}) {
         SCOPED_TRACE(stored);
