@@ -31,6 +31,13 @@ bool ReadBuildList(const std::string& dataDir, std::vector<std::string>& out, st
             error = file + ": scenes[" + std::to_string(i) + "]: expected a scene name, got " + DataFile::Shown(s);
             return false;
         }
+        // The name picks scenes/NAME.json, so it may not lead into another folder.
+        if (const std::string& name = s.get_ref<const std::string&>();
+            name.find_first_of("/\\") != std::string::npos || name == "." || name == "..") {
+            error = file + ": scenes[" + std::to_string(i) + "]: \"" + DataFile::Printable(name, 60) +
+                    "\" is not a scene name (it names scenes/NAME.json, so no / or ..)";
+            return false;
+        }
         if (std::find(out.begin(), out.end(), s.get<std::string>()) != out.end()) {
             error = file + ": scenes[" + std::to_string(i) + "]: \"" + DataFile::Printable(s.get<std::string>(), 60) + "\" is listed twice";
             return false;
