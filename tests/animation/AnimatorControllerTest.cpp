@@ -93,7 +93,7 @@ json ValidController() {
       "clips": [{"name": "Run", "duration": 1, "loop": true,
                  "events": [{"time": 0.5, "function": "Step"}],
                  "tracks": [{"part": "Body/Leg", "keys": [{"time": 0, "position": [0, 0, 0]}]}]}],
-      "layers": [{"name": "Base",
+      "layers": [{"name": "Base", "// why": "comments are skipped as in every data file",
                   "states": [{"name": "Idle"}, {"name": "Run", "clip": "Run"}],
                   "transitions": [{"from": "Idle", "to": "Run", "conditions": [{"param": "Go", "op": "true"}]}],
                   "anyState": [{"to": "Idle", "conditions": [{"param": "Hit"}]}]}]

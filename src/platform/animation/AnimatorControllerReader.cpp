@@ -442,7 +442,7 @@ void AnimatorControllerReader::CheckObject(const json& value, std::initializer_l
     if (!value.is_object()) Fail("expected an object {...}, got " + Shown(value));
     for (const auto& item : value.items()) {
         const std::string& key = item.key();  // a named variable: clang 14 lambdas cannot capture bindings
-        if (key == "comment") continue;
+        if (key == "comment" || key.rfind("//", 0) == 0) continue;  // comments, as in every data file
         if (std::none_of(allowed.begin(), allowed.end(), [&](const char* a) { return key == a; })) {
             std::string names;
             for (const char* a : allowed) names += std::string(names.empty() ? "" : ", ") + a;
