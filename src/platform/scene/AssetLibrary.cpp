@@ -9,11 +9,11 @@
 #include "platform/core/AssetTypes.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Bind.h"
+#include "platform/core/DataFile.h"
+#include "platform/render/Bitmap.h"
 #include "platform/scene/AnimatorControllerAsset.h"
 #include "platform/scene/BlueprintReader.h"
 #include "platform/scene/DataError.h"
-#include "platform/core/DataFile.h"
-#include "platform/render/Bitmap.h"
 
 namespace ms {
 namespace {
