@@ -14,7 +14,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Template.h"
 #include "platform/scene/AssetLibrary.h"
-#include "platform/scene/DataFile.h"
+#include "platform/core/DataFile.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/scene/TemplateLibrary.h"

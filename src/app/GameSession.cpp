@@ -41,9 +41,10 @@ GameSession::GameSession(const SessionConfig& config) : config_(config), engine_
     engine_.Services().Register(&services_);
     services_.prefs.Open(config_.dataDir);
     services_.analytics.Configure(config_.dataDir);
-    // Read before the window opens: it paces its frames by them.
-    std::string settingsError;
-    if (!services_.settings.Load(config_.gameData + "/settings.json", &settingsError)) Log::Write(settingsError);
+    // Read before the window opens: it paces its frames by them. A data folder may go without
+    // settings (no store addresses then), but broken ones stop the start.
+    const std::string settingsFile = config_.gameData + "/settings.json";
+    if (std::error_code ec; std::filesystem::exists(settingsFile, ec)) services_.settings.Load(settingsFile, &settingsError_);
     // Each system's place in the frame is its slot (see kFrameSystems), not the order added here.
     physics_ = std::make_unique<PhysicsSystem>();
     animation_ = std::make_unique<AnimationSystem>();
@@ -84,6 +85,10 @@ bool GameSession::OpenWindow(std::string& error) {
 bool GameSession::Start(const std::string* sceneName, std::string& error) {
     // Loading fills this session's tables even while another session is the newest.
     Engine::Running running(engine_);
+    if (!settingsError_.empty()) {
+        error = settingsError_;
+        return false;
+    }
     if (!AssetLibrary::LoadAll(config_.gameData, error)) return false;
     if (!TemplateLibrary::LoadAll(config_.gameData, error)) return false;
     if (SkipsTheFrontEnd(sceneName)) services_.analytics.Initialize();

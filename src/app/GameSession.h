@@ -78,6 +78,7 @@ private:
     std::unique_ptr<NavigationSystem> navigation_;
     std::unique_ptr<ViewSystem> view_;
     std::unique_ptr<SceneManager> scenes_;
+    std::string settingsError_;  // a broken settings.json: Start refuses with it
 };
 
 }  // namespace ms

@@ -1,6 +1,6 @@
 #include "platform/animation/AnimatorController.h"
 
-#include <fstream>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <variant>
@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "AnimatorTestSupport.h"
+#include "TempDir.h"
 
 namespace ms {
 namespace {
@@ -41,18 +42,47 @@ TEST(AnimatorController, LoadsTheExampleRobot) {
     EXPECT_EQ(walk.rootVelocity, Vec3(0, 0, 1.5f));
 }
 
-TEST(AnimatorController, LoadReportsMissingFilesAndSyntaxErrors) {
-    std::string error;
-    EXPECT_FALSE(AnimatorController::Load("/nonexistent/Nope.json", &error));
-    EXPECT_EQ(error, "/nonexistent/Nope.json: cannot open the file");
-
-    const std::string path = testing::TempDir() + "Broken.json";
-    {
-        std::ofstream out(path);
-        out << "{ \"layers\": [ }";
+// Whatever is wrong with the file, Load gives one short printable line with its place, in the words
+// every other data file uses.
+TEST(AnimatorController, BadFilesGiveOneShortLineWithThePlace) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string expected;  // after the path
+    };
+    const std::string layers = R"("layers": [{"name": "L", "states": [{"name": "S"}]}])";
+    const std::vector<Case> cases = {
+        {"syntax error", "{ \"layers\": [ }", ":1:15: syntax error while parsing value - unexpected '}'"},
+        // 200 KB of nested arrays: this used to overflow the stack while printing them.
+        {"nesting past the limit", "{\"parameters\": " + std::string(100000, '[') + std::string(100000, ']') + "}",
+         ":1:215: nesting deeper than 200 levels"},
+        {"nesting within the limit, shown in a message",
+         "{\"parameters\": " + std::string(190, '[') + std::string(190, ']') + ", " + layers + "}",
+         ": parameter 1: expected an object {...}, got " + std::string(37, '[') + "..."},
+        {"number past double", "{\"clips\": [{\"name\": \"C\", \"duration\": 1e400}], " + layers + "}",
+         ":1:38: number overflow parsing '1e400'"},
+        {"binary bytes", std::string("{\"layers\": \x89PNG\r\n\x1a\n\x00\x00}", 22), ":1:12: syntax error"},
+        {"a huge name", "{\"parameters\": [{\"name\": \"" + std::string(100000, 'p') + "\"}], " + layers + "}",
+         ": parameter 1 \"" + std::string(57, 'p') + "...\": missing field \"type\""},
+    };
+    test::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir / "Bad.json";
+        test::WriteFile(path, c.text);
+        std::string error;
+        EXPECT_EQ(AnimatorController::Load(path, &error), nullptr);
+        EXPECT_EQ(error.rfind(path + c.expected, 0), 0u) << error;
+        EXPECT_LT(error.size(), 400u);
+        for (const char ch : error) EXPECT_TRUE(ch >= 0x20 && ch < 0x7f) << error;
     }
-    EXPECT_FALSE(AnimatorController::Load(path, &error));
-    EXPECT_EQ(error.rfind(path + ": not valid JSON (", 0), 0u) << error;
+
+    std::string error;
+    EXPECT_EQ(AnimatorController::Load(dir / "Missing.json", &error), nullptr);
+    EXPECT_EQ(error, dir / "Missing.json" + ": cannot be read (missing or not accessible)");
+    std::filesystem::create_directory(dir / "Folder.json");
+    EXPECT_EQ(AnimatorController::Load(dir / "Folder.json", &error), nullptr);
+    EXPECT_EQ(error, dir / "Folder.json" + ": not a regular file");
 }
 
 // A small valid controller; each broken case changes one thing in it.
@@ -63,7 +93,7 @@ json ValidController() {
       "clips": [{"name": "Run", "duration": 1, "loop": true,
                  "events": [{"time": 0.5, "function": "Step"}],
                  "tracks": [{"part": "Body/Leg", "keys": [{"time": 0, "position": [0, 0, 0]}]}]}],
-      "layers": [{"name": "Base",
+      "layers": [{"name": "Base", "// why": "comments are skipped as in every data file",
                   "states": [{"name": "Idle"}, {"name": "Run", "clip": "Run"}],
                   "transitions": [{"from": "Idle", "to": "Run", "conditions": [{"param": "Go", "op": "true"}]}],
                   "anyState": [{"to": "Idle", "conditions": [{"param": "Hit"}]}]}]
@@ -108,7 +138,7 @@ TEST(AnimatorController, BrokenFilesNameThePlaceAndWhatWasExpected) {
          "bad.json: clip 1 \"Run\" > field \"duration\": expected a number of seconds > 0, got 0"},
         {"event after the clip end", [](json& j) { j["clips"][0]["events"][0]["time"] = 1.5; },
          "bad.json: clip 1 \"Run\" > event 1 > field \"time\": expected a time in seconds within the clip "
-         "(0 to 1.0), got 1.5"},
+         "(0 to 1), got 1.5"},
         {"event without function", [](json& j) { j["clips"][0]["events"][0].erase("function"); },
          "bad.json: clip 1 \"Run\" > event 1: missing field \"function\" (expected a name)"},
         {"event arg of another type", [](json& j) { j["clips"][0]["events"][0]["arg"] = json::object(); },
@@ -119,7 +149,7 @@ TEST(AnimatorController, BrokenFilesNameThePlaceAndWhatWasExpected) {
         {"keys out of order",
          [](json& j) { j["clips"][0]["tracks"][0]["keys"].push_back({{"time", 0}, {"position", {1, 1, 1}}}); },
          "bad.json: clip 1 \"Run\" > track 1 \"Body/Leg\" > key 2 > field \"time\": expected a time after the "
-         "previous key's 0.0"},
+         "previous key's 0"},
         {"keys with different channels",
          [](json& j) { j["clips"][0]["tracks"][0]["keys"].push_back({{"time", 1}, {"rotation", {1, 1, 1}}}); },
          "bad.json: clip 1 \"Run\" > track 1 \"Body/Leg\" > key 2: expected the same fields as the first key "

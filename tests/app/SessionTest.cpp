@@ -61,6 +61,19 @@ std::string MarkerChild(GameSession& session) {
     return t->root().transform().GetChild(0)->gameObject().name();
 }
 
+// A data folder may leave settings out, but broken ones stop the start like any other broken data.
+TEST(Session, BrokenSettingsStopTheStart) {
+    DataFolder data("Child");
+    std::ofstream(data.path() + "/settings.json") << "{\"privacyPolicy\": 1e400}";
+    SessionConfig config;
+    config.dataDir = data.path();
+    config.gameData = data.path();
+    GameSession session(config);
+    std::string error;
+    EXPECT_FALSE(session.Start(nullptr, error));
+    EXPECT_EQ(error, data.path() + "/settings.json:1:19: number overflow parsing '1e400'");
+}
+
 TEST(Session, TwoSessionsInOneProcessEachHaveTheirOwnSystemsTemplatesAndServices) {
     DataFolder dataA("FromA"), dataB("FromB");
     std::unique_ptr<GameSession> a = Started(dataA);

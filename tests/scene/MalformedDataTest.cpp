@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "SceneTestTypes.h"
+#include "TempDir.h"
+#include "platform/render/Bitmap.h"
+#include "platform/scene/SceneManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Template.h"
 #include "platform/scene/AssetLibrary.h"
@@ -153,7 +158,8 @@ TEST_F(MalformedData, AssetErrorsNameTheEntry) {
         {R"({"sprites": {"s": {"file": "nope.png"}}})", "field file: file \"nope.png\" not found"},
         {R"({"sprites": {"s": {}}})", "needs either \"file\" or \"shape\""},
         {R"({"sounds": {"z": {"synth": "shot", "pitch": "high"}}})", "sounds \"z\", field pitch: expected float"},
-        {R"({"sounds": {"z": {"synth": "shot", "length": -1}}})", "field length: expected"},
+        {R"({"sounds": {"z": {"synth": "shot", "length": -1}}})", "field length: expected 0.01 to 60, got -1"},
+        {R"({"sprites": {"s": {"shape": "rect", "width": 5000}}})", "field width: expected 1 to 4096, got 5000"},
         {R"({"materials": {"m": {"color": [1, 0]}}})", "materials \"m\", field color: expected colour"},
         {R"({"meshes": {}})", "unknown key \"meshes\""},
         {R"({"sprites": {"fresh": {"shape": "rect"}, "icon": {"shape": "rect"}}})", "already loaded"},
@@ -164,6 +170,117 @@ TEST_F(MalformedData, AssetErrorsNameTheEntry) {
         EXPECT_FALSE(AssetLibrary::LoadText(text, "assets.json", kDataDir, error));
         EXPECT_NE(error.find(expected), std::string::npos) << error;
         EXPECT_EQ(Assets::Find(AssetKind::Sprite, "fresh"), nullptr);
+    }
+}
+
+// A PNG that is nothing but its header, claiming a size: enough for a decoder to size its memory by.
+std::string PngHeader(std::uint32_t width, std::uint32_t height) {
+    std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+    for (const std::uint32_t v : {width, height}) {
+        for (int shift = 24; shift >= 0; shift -= 8) png += static_cast<char>((v >> shift) & 0xff);
+    }
+    png += std::string("\x08\x06\0\0\0", 5) + std::string(4, '\0');  // RGBA8, then a CRC nobody checks
+    return png;
+}
+
+// Mono 16-bit PCM at 22050 Hz.
+std::string Wav(int samples) {
+    auto u32 = [](std::uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    auto u16 = [](std::uint16_t v) { return std::string{char(v), char(v >> 8)}; };
+    const std::uint32_t bytes = static_cast<std::uint32_t>(samples) * 2;
+    return "RIFF" + u32(36 + bytes) + "WAVEfmt " + u32(16) + u16(1) + u16(1) + u32(22050) + u32(44100) + u16(2) +
+           u16(16) + "data" + u32(bytes) + std::string(bytes, '\0');
+}
+
+// Files are read whole when the assets load, so that a bad one stops the start instead of being
+// swapped for a stand-in in the middle of a game.
+TEST_F(MalformedData, AssetFilesAreReadWhenTheAssetsLoad) {
+    test::TempDir root;
+    const std::string data = root / "data";
+    std::filesystem::create_directories(data + "/sprites");
+    std::filesystem::create_directories(data + "/sounds");
+    std::string error;
+    ASSERT_TRUE(gfx::Bitmap(2, 2, {1, 0, 0, 1}).SavePng(data + "/sprites/good.png", error)) << error;
+    ASSERT_TRUE(gfx::Bitmap(2, 2).SavePng(root / "outside.png", error)) << error;
+    test::WriteFile(data + "/sprites/text.png", "not a picture");
+    test::WriteFile(data + "/sprites/huge.png", PngHeader(16000, 16000));
+    test::WriteFile(data + "/sprites/cut.png", test::ReadFile(data + "/sprites/good.png").substr(0, 40));
+    test::WriteFile(data + "/sounds/good.wav", Wav(100));
+    test::WriteFile(data + "/sounds/text.wav", "not a sound");
+    test::WriteFile(data + "/sounds/cut.wav", Wav(100).substr(0, 30));
+
+    ASSERT_TRUE(AssetLibrary::LoadText(R"({"sprites": {"fresh": {"file": "sprites/good.png"}},
+                                           "sounds": {"fresh": {"file": "sounds/good.wav"}},
+                                           "materials": {"fresh": {"texture": "sprites/../sprites/good.png"}}})",
+                                       "assets.json", data, error))
+        << error;
+    Assets::Clear();
+
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {R"({"sprites": {"s": {"file": "sprites/text.png"}}})", "sprites \"s\", field file: file \"sprites/text.png\": "},
+        {R"({"sprites": {"s": {"file": "sprites/huge.png"}}})",
+         "file \"sprites/huge.png\": 16000x16000 pixels is larger than 4096x4096"},
+        {R"({"sprites": {"s": {"file": "sprites/cut.png"}}})", "file \"sprites/cut.png\": "},
+        {R"({"materials": {"m": {"texture": "sprites/text.png"}}})", "materials \"m\", field texture: file \"sprites/text.png\": "},
+        {R"({"sounds": {"z": {"file": "sounds/text.wav"}}})", "sounds \"z\", field file: file \"sounds/text.wav\": "},
+        {R"({"sounds": {"z": {"file": "sounds/cut.wav"}}})", "file \"sounds/cut.wav\": "},
+        {R"({"sounds": {"z": {"file": "sprites/good.png"}}})", "file \"sprites/good.png\": "},
+        {"{\"sprites\": {\"s\": {\"file\": \"" + data + "/sprites/good.png\"}}}",
+         "must be a path relative to the data folder"},
+        {R"({"sprites": {"s": {"file": "../outside.png"}}})", "file \"../outside.png\" leads out of the data folder"},
+        {R"({"sprites": {"s": {"file": "sprites/../../outside.png"}}})", "leads out of the data folder"},
+        {R"({"sprites": {"s": {"file": "sprites"}}})", "file \"sprites\" not found"},
+    };
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(AssetLibrary::LoadText(text, "assets.json", data, error));
+        EXPECT_NE(error.find(expected), std::string::npos) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+        EXPECT_EQ(Assets::Find(AssetKind::Sprite, "s"), nullptr);
+    }
+}
+
+// The other files of a data folder: each problem is one line naming the file, and loads nothing.
+TEST_F(MalformedData, DataFolderFilesAreRefusedWithOneLine) {
+    struct Case {
+        const char* what;
+        const char* file;  // under the data folder
+        std::string text;  // empty: a folder in its place
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"template that is a folder", "templates/Folder.json", "", "templates/Folder.json: not a regular file"},
+        {"animator nested too deep", "animators/Deep.json", "{\"parameters\": " + std::string(5000, '['),
+         "animators/Deep.json:1:215: nesting deeper than 200 levels"},
+        {"animator number past double", "animators/Big.json", R"({"layers": 1e400})", "animators/Big.json:1:12: number overflow"},
+        {"animator that is a folder", "animators/Folder.json", "", "animators/Folder.json: not a regular file"},
+        {"build list number past double", "build.json", R"({"scenes": [1e400]})", "build.json:1:13: number overflow"},
+        {"build list with a path", "build.json", R"({"scenes": ["../templates/Enemy"]})",
+         R"(build.json: scenes[0]: "../templates/Enemy" is not a scene name)"},
+        {"build list with a huge value", "build.json", "{\"scenes\": [[\"" + std::string(100000, '7') + "\"]]}",
+         "build.json: scenes[0]: expected a scene name, got [\"" + std::string(35, '7') + "..."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir data;
+        for (const char* folder : {"templates", "animators", "scenes"}) std::filesystem::create_directories(data / folder);
+        if (c.text.empty()) std::filesystem::create_directories(data / c.file);
+        else test::WriteFile(data / c.file, c.text);
+        Templates::Clear();
+        Assets::Clear();
+        std::string error;
+        if (std::string(c.file).rfind("templates/", 0) == 0) {
+            EXPECT_FALSE(TemplateLibrary::LoadAll(data.Path(), error));
+        } else if (std::string(c.file).rfind("animators/", 0) == 0) {
+            EXPECT_FALSE(AssetLibrary::LoadAll(data.Path(), error));
+        } else {
+            SceneManager manager(engine, data.Path());
+            EXPECT_FALSE(manager.LoadScene(0));
+            error = SceneManager::LastError();
+        }
+        EXPECT_NE(error.find(data / c.expected), std::string::npos) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+        EXPECT_LT(error.size(), 400u) << error;
     }
 }
 

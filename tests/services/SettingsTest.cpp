@@ -28,23 +28,27 @@ TEST(Settings, ErrorsNameTheFileAndWhereItWentWrong) {
     struct Case {
         const char* name;
         std::string text;
-        std::string expected;  // after "<path>: "
+        std::string expected;  // after the path
     };
     const std::vector<Case> cases = {
         {"missing comma", "{\n  \"gameStorePage\": \"https://example.com/a\"\n  \"privacyPolicy\": \"b\"\n}",
-         "line 3, column 17: "},  // the end of the token that should not be there
-        {"trailing comma", "{\"a\": \"x\",}", "line 1, column 11: "},
-        {"bad literal", "{\n\n    \"a\": tru\n}", "line 3, column "},
-        {"unterminated text", "{\"a\": \"abc", "line 1, column "},
-        {"empty file", "", "line 1, column 1: "},
-        {"not an object", "[\"https://example.com\"]", "expected a JSON object of text values, found array"},
-        {"number value", "{\"privacyPolicy\": 3}", "value of \"privacyPolicy\" must be text, found number"},
-        {"nested object", "{\"a\": {\"b\": \"c\"}}", "value of \"a\" must be text, found object"},
-        {"vsync as text", "{\"vsync\": \"yes\"}", "value of \"vsync\" must be true or false, found \"yes\""},
-        {"cap too low", "{\"frameRateCap\": 5}", "value of \"frameRateCap\" must be 0 (no cap) or a whole number from 10 to 1000, found 5"},
-        {"cap negative", "{\"frameRateCap\": -60}", "value of \"frameRateCap\" must be 0 (no cap) or a whole number from 10 to 1000, found -60"},
-        {"cap fractional", "{\"frameRateCap\": 59.94}", "value of \"frameRateCap\" must be 0 (no cap) or a whole number from 10 to 1000, found 59.94"},
-        {"cap as text", "{\"frameRateCap\": \"60\"}", "value of \"frameRateCap\" must be 0 (no cap) or a whole number from 10 to 1000, found \"60\""},
+         ":3:17: syntax error"},  // the end of the token that should not be there
+        {"trailing comma", "{\"a\": \"x\",}", ":1:11: syntax error"},
+        {"bad literal", "{\n\n    \"a\": tru\n}", ":3:"},
+        {"unterminated text", "{\"a\": \"abc", ":1:"},
+        {"empty file", "", ":1:1: syntax error"},
+        // A number past the range of a double used to end the program.
+        {"number past double", "{\"a\": 1e400}", ":1:7: number overflow parsing '1e400'"},
+        {"binary bytes", "{\"a\": \"\x01\xff\"}", ":1:8: syntax error"},
+        {"nesting past the limit", "{\"a\": " + std::string(1000, '['), ":1:206: nesting deeper than 200 levels"},
+        {"not an object", "[\"https://example.com\"]", ": expected a JSON object of text values, found array"},
+        {"number value", "{\"privacyPolicy\": 3}", ": value of \"privacyPolicy\" must be text, found number"},
+        {"nested object", "{\"a\": {\"b\": \"c\"}}", ": value of \"a\" must be text, found object"},
+        {"vsync as text", "{\"vsync\": \"yes\"}", ": value of \"vsync\" must be true or false, found \"yes\""},
+        {"cap too low", "{\"frameRateCap\": 5}", ": value of \"frameRateCap\" must be 0 (no cap) or a whole number from 10 to 1000, found 5"},
+        {"cap negative", "{\"frameRateCap\": -60}", ": value of \"frameRateCap\" must be 0 (no cap) or a whole number from 10 to 1000, found -60"},
+        {"cap fractional", "{\"frameRateCap\": 59.94}", ": value of \"frameRateCap\" must be 0 (no cap) or a whole number from 10 to 1000, found 59.94"},
+        {"cap as text", "{\"frameRateCap\": \"60\"}", ": value of \"frameRateCap\" must be 0 (no cap) or a whole number from 10 to 1000, found \"60\""},
     };
     TempDir dir;
     for (const Case& c : cases) {
@@ -54,7 +58,8 @@ TEST(Settings, ErrorsNameTheFileAndWhereItWentWrong) {
         Settings settings;
         std::string error;
         EXPECT_FALSE(settings.Load(path, &error));
-        EXPECT_EQ(error.rfind(path + ": " + c.expected, 0), 0u) << error;
+        EXPECT_EQ(error.rfind(path + c.expected, 0), 0u) << error;
+        for (const char ch : error) EXPECT_TRUE(ch >= 0x20 && ch < 0x7f) << error;
     }
 }
 

@@ -1,10 +1,9 @@
 #include "platform/animation/AnimatorController.h"
 
-#include <fstream>
-
 #include <nlohmann/json.hpp>
 
 #include "platform/animation/AnimatorControllerReader.h"
+#include "platform/core/DataFile.h"
 
 namespace ms {
 
@@ -30,16 +29,10 @@ std::unique_ptr<AnimatorController> AnimatorController::Parse(const nlohmann::js
 }
 
 std::unique_ptr<AnimatorController> AnimatorController::Load(const std::string& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (error) *error = path + ": cannot open the file";
-        return nullptr;
-    }
     nlohmann::json json;
-    try {
-        json = nlohmann::json::parse(in, nullptr, true, /*ignore_comments=*/true);
-    } catch (const nlohmann::json::parse_error& e) {
-        if (error) *error = path + ": not valid JSON (" + e.what() + ")";
+    std::string why;
+    if (!DataFile::Read(path, json, why)) {
+        if (error) *error = why;
         return nullptr;
     }
     return Parse(json, path, error);

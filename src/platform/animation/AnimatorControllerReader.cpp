@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/DataFile.h"
+
 namespace ms {
 namespace {
 
@@ -16,14 +18,11 @@ struct ReadError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+// Names and keys come from the file, so they are shown cut short and printable.
+std::string Quoted(const std::string& s) { return "\"" + DataFile::Printable(s, 60) + "\""; }
 
 // A short picture of a bad value for the message.
-std::string Shown(const json& value) {
-    std::string text = value.dump();
-    if (text.size() > 40) text = text.substr(0, 37) + "...";
-    return text;
-}
+std::string Shown(const json& value) { return DataFile::Shown(value); }
 
 bool IsInteger(const json& value) { return value.is_number_integer() || value.is_number_unsigned(); }
 
@@ -163,7 +162,7 @@ void AnimatorControllerReader::ReadEvent(const json& item, const AnimationClip& 
     event.time = NumberField(item, "time", 0, true);
     if (event.time < 0 || event.time > clip.duration) {
         Scope field(*this, "field \"time\"");
-        Fail("expected a time in seconds within the clip (0 to " + Shown(json(clip.duration)) + "), got " +
+        Fail("expected a time in seconds within the clip (0 to " + DataFile::Number(clip.duration) + "), got " +
              Shown(item["time"]));
     }
     event.function = NameField(item, "function");
@@ -202,12 +201,12 @@ void AnimatorControllerReader::ReadTrack(const json& item, const AnimationClip& 
         key.time = NumberField(k, "time", 0, true);
         if (key.time < 0 || key.time > clip.duration) {
             Scope field(*this, "field \"time\"");
-            Fail("expected a time in seconds within the clip (0 to " + Shown(json(clip.duration)) + "), got " +
+            Fail("expected a time in seconds within the clip (0 to " + DataFile::Number(clip.duration) + "), got " +
                  Shown(k["time"]));
         }
         if (i > 0 && !(key.time > track.keys.back().time)) {
             Scope field(*this, "field \"time\"");
-            Fail("expected a time after the previous key's " + Shown(json(track.keys.back().time)));
+            Fail("expected a time after the previous key's " + DataFile::Number(track.keys.back().time));
         }
         const bool hasPosition = Optional(k, "position") != nullptr;
         const bool hasRotation = Optional(k, "rotation") != nullptr;
@@ -435,14 +434,15 @@ void AnimatorControllerReader::Fail(const std::string& what) const {
         message += where_[i];
     }
     if (!where_.empty()) message += ": ";
-    throw ReadError(message + what);
+    // Names and values in it come from the file: one short, printable line whatever they hold.
+    throw ReadError(DataFile::Printable(message + what, 400));
 }
 
 void AnimatorControllerReader::CheckObject(const json& value, std::initializer_list<const char*> allowed) const {
     if (!value.is_object()) Fail("expected an object {...}, got " + Shown(value));
     for (const auto& item : value.items()) {
         const std::string& key = item.key();  // a named variable: clang 14 lambdas cannot capture bindings
-        if (key == "comment") continue;
+        if (key == "comment" || key.rfind("//", 0) == 0) continue;  // comments, as in every data file
         if (std::none_of(allowed.begin(), allowed.end(), [&](const char* a) { return key == a; })) {
             std::string names;
             for (const char* a : allowed) names += std::string(names.empty() ? "" : ", ") + a;

@@ -69,6 +69,13 @@ std::vector<float> ClipSamples::Generate(const AudioClip& clip, int sampleRate) 
 }
 
 std::vector<float> ClipSamples::LoadWav(const std::string& path, int sampleRate, std::string& error) {
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (!ec && size > kMaxWavBytes) {
+        error = path + ": " + std::to_string(size >> 20) + " MB is more than a sound file may hold (" +
+                std::to_string(kMaxWavBytes >> 20) + " MB)";
+        return {};
+    }
     SDL_AudioSpec wavFormat{};
     Uint8* data = nullptr;
     Uint32 bytes = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,11 @@ public:
 
     // An unknown synth gives a beep; bad lengths and pitches are held to 0.01..60 s and 1..20000 Hz.
     static std::vector<float> Generate(const AudioClip& clip, int sampleRate = kSampleRate);
-    // Decodes a WAV file to mono at `sampleRate`; empty with a reason on failure.
+    // Sound files are at most this big, so that one cannot take the memory of the game.
+    static constexpr std::uintmax_t kMaxWavBytes = 64u << 20;
+
+    // Decodes a WAV file of at most kMaxWavBytes to mono at `sampleRate`; empty with a reason on
+    // failure.
     static std::vector<float> LoadWav(const std::string& path, int sampleRate, std::string& error);
     // The file when there is one (falling back to the generated sound, with a reason, when it
     // cannot be read), else the generated sound.

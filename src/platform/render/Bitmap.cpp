@@ -33,6 +33,16 @@ Bitmap::Bitmap(int width, int height, Color fill) {
 
 std::optional<Bitmap> Bitmap::Load(const std::string& path, std::string& error) {
     int w = 0, h = 0, channels = 0;
+    // The header first, so that a huge size is refused before anything is allocated for it.
+    if (!stbi_info(path.c_str(), &w, &h, &channels)) {
+        error = "cannot load image '" + path + "': " + stbi_failure_reason();
+        return std::nullopt;
+    }
+    if (w > kMaxFileSide || h > kMaxFileSide) {
+        error = "cannot load image '" + path + "': " + std::to_string(w) + "x" + std::to_string(h) +
+                " pixels is larger than " + std::to_string(kMaxFileSide) + "x" + std::to_string(kMaxFileSide);
+        return std::nullopt;
+    }
     stbi_uc* data = stbi_load(path.c_str(), &w, &h, &channels, 4);
     if (!data) {
         error = "cannot load image '" + path + "': " + stbi_failure_reason();

@@ -17,8 +17,11 @@ public:
     // Sizes below one pixel give an empty image.
     Bitmap(int width, int height, Color fill = {0, 0, 0, 0});
 
-    // Loads a PNG (or any format stb_image reads); on failure returns nothing and says why in
-    // `error`.
+    // Pictures from files are at most this many pixels a side: a small file can claim a huge size.
+    static constexpr int kMaxFileSide = 4096;
+
+    // Loads a PNG (or any format stb_image reads) of at most kMaxFileSide a side; on failure
+    // returns nothing and says why in `error`.
     static std::optional<Bitmap> Load(const std::string& path, std::string& error);
     bool SavePng(const std::string& path, std::string& error) const;
 

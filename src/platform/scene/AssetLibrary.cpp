@@ -5,13 +5,15 @@
 #include <memory>
 #include <vector>
 
+#include "platform/audio/ClipSamples.h"
 #include "platform/core/AssetTypes.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Bind.h"
+#include "platform/core/DataFile.h"
+#include "platform/render/Bitmap.h"
 #include "platform/scene/AnimatorControllerAsset.h"
 #include "platform/scene/BlueprintReader.h"
 #include "platform/scene/DataError.h"
-#include "platform/scene/DataFile.h"
 
 namespace ms {
 namespace {
@@ -32,6 +34,20 @@ bool Contains(std::initializer_list<const char*> names, const std::string& n) {
     for (const char* x : names) {
         if (n == x) return true;
     }
+    return false;
+}
+
+// Decoding the whole file is the only proof that it can be shown or played later.
+bool ImageReadable(const std::string& path, std::string& why) {
+    if (gfx::Bitmap::Load(path, why)) return true;
+    // The loader's message names the path again; keep only the reason.
+    if (const auto colon = why.find("': "); colon != std::string::npos) why.erase(0, colon + 3);
+    return false;
+}
+
+bool SoundReadable(const std::string& path, std::string& why) {
+    if (!ClipSamples::LoadWav(path, ClipSamples::kSampleRate, why).empty()) return true;
+    if (why.rfind(path + ": ", 0) == 0) why.erase(0, path.size() + 2);
     return false;
 }
 
@@ -65,21 +81,32 @@ public:
         else if constexpr (std::is_same_v<T, Color>) return v.color;
         else return v.text;
     }
-    std::string File(const char* key) {
+    // A file named by the entry: relative to the data folder and inside it, present, and one that
+    // `check` can read, so that a bad file is found at start and not when it is first shown or played.
+    std::string File(const char* key, bool (*check)(const std::string& path, std::string& why)) {
         const std::string file = Get<std::string>(key, "");
-        std::error_code ec;
-        if (!file.empty() && !fs::is_regular_file(fs::path(dataDir_) / file, ec)) {
-            reader_.context().SetField(key);
-            reader_.context().Fail("file \"" + file + "\" not found under " + dataDir_);
+        if (file.empty()) return file;
+        reader_.context().SetField(key);
+        const fs::path relative(file);
+        if (relative.has_root_name() || relative.has_root_directory()) {
+            reader_.context().Fail("file \"" + file + "\" must be a path relative to the data folder");
         }
+        if (const fs::path normal = relative.lexically_normal(); !normal.empty() && *normal.begin() == "..") {
+            reader_.context().Fail("file \"" + file + "\" leads out of the data folder");
+        }
+        const std::string path = (fs::path(dataDir_) / relative).string();
+        std::error_code ec;
+        if (!fs::is_regular_file(path, ec)) reader_.context().Fail("file \"" + file + "\" not found under " + dataDir_);
+        if (std::string why; !check(path, why)) reader_.context().Fail("file \"" + file + "\": " + why);
+        reader_.context().SetField("");
         return file;
     }
     void Fail(const std::string& what) { reader_.context().Fail(what); }
     void Range(const char* key, float value, float lo, float hi) {
         if (value < lo || value > hi) {
             reader_.context().SetField(key);
-            reader_.context().Fail("expected " + std::to_string(lo) + " to " + std::to_string(hi) + ", got " +
-                                   std::to_string(value));
+            reader_.context().Fail("expected " + DataFile::Number(lo) + " to " + DataFile::Number(hi) + ", got " +
+                                   DataFile::Number(value));
         }
     }
 
@@ -93,7 +120,7 @@ std::unique_ptr<Asset> ReadSprite(EntryReader& r, const std::string& name) {
     auto s = std::make_unique<Sprite>(name);
     r.AllowOnly({"file", "shape", "color", "width", "height"});
     if (r.Has("file") == r.Has("shape")) r.Fail("a sprite needs either \"file\" or \"shape\"");
-    s->file = r.File("file");
+    s->file = r.File("file", &ImageReadable);
     s->shape = r.Get<std::string>("shape", s->shape);
     if (!Contains(kShapes, s->shape)) r.Fail("unknown shape \"" + s->shape + "\" (expected " + Join(kShapes) + ")");
     s->color = r.Get<Color>("color", s->color);
@@ -108,7 +135,7 @@ std::unique_ptr<Asset> ReadSound(EntryReader& r, const std::string& name) {
     auto s = std::make_unique<AudioClip>(name);
     r.AllowOnly({"file", "synth", "length", "pitch"});
     if (r.Has("file") == r.Has("synth")) r.Fail("a sound needs either \"file\" or \"synth\"");
-    s->file = r.File("file");
+    s->file = r.File("file", &SoundReadable);
     s->synth = r.Get<std::string>("synth", s->synth);
     if (!Contains(kSynths, s->synth)) r.Fail("unknown synth \"" + s->synth + "\" (expected " + Join(kSynths) + ")");
     s->length = r.Get<float>("length", s->length);
@@ -123,7 +150,7 @@ std::unique_ptr<Asset> ReadMaterial(EntryReader& r, const std::string& name) {
     r.AllowOnly({"color", "emissive", "texture"});
     m->baseColor = r.Get<Color>("color", m->baseColor);
     m->emissive = r.Get<Color>("emissive", m->emissive);
-    m->texture = r.File("texture");
+    m->texture = r.File("texture", &ImageReadable);
     return m;
 }
 

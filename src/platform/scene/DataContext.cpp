@@ -1,5 +1,6 @@
 #include "platform/scene/DataContext.h"
 
+#include "platform/core/DataFile.h"
 #include "platform/scene/DataError.h"
 
 namespace ms {
@@ -17,7 +18,8 @@ std::string DataContext::Message(std::string_view what) const {
     std::string line = file_ + ": ";
     if (!where.empty()) line += where + ": ";
     line += what;
-    return line;
+    // Keys, names and values in it come from the file: one short, printable line whatever they hold.
+    return DataFile::Printable(line, 400);
 }
 
 void DataContext::Fail(std::string_view what) const { throw DataError(Message(what)); }
@@ -27,9 +29,7 @@ std::string DataContext::Describe(const nlohmann::json& value) {
         case nlohmann::json::value_t::null: return "null";
         case nlohmann::json::value_t::boolean: return value.get<bool>() ? "true" : "false";
         case nlohmann::json::value_t::string: {
-            std::string s = value.get<std::string>();
-            if (s.size() > 40) s = s.substr(0, 37) + "...";
-            return "string \"" + s + "\"";
+            return "string \"" + DataFile::Printable(value.get_ref<const std::string&>(), 40) + "\"";
         }
         case nlohmann::json::value_t::array: return "array of " + std::to_string(value.size());
         case nlohmann::json::value_t::object: return "object";

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "platform/core/Log.h"
-#include "platform/scene/DataFile.h"
+#include "platform/core/DataFile.h"
 #include "platform/scene/SceneLoader.h"
 
 namespace ms {
@@ -21,18 +21,25 @@ bool ReadBuildList(const std::string& dataDir, std::vector<std::string>& out, st
     }
     for (const auto& [key, value] : doc.items()) {
         if (key != "scenes" && key.rfind("//", 0) != 0) {
-            error = file + ": unknown key \"" + key + "\" (expected scenes)";
+            error = file + ": unknown key \"" + DataFile::Printable(key, 60) + "\" (expected scenes)";
             return false;
         }
     }
     for (std::size_t i = 0; i < scenes->size(); ++i) {
         const auto& s = (*scenes)[i];
         if (!s.is_string() || s.get<std::string>().empty()) {
-            error = file + ": scenes[" + std::to_string(i) + "]: expected a scene name, got " + s.dump();
+            error = file + ": scenes[" + std::to_string(i) + "]: expected a scene name, got " + DataFile::Shown(s);
+            return false;
+        }
+        // The name picks scenes/NAME.json, so it may not lead into another folder.
+        if (const std::string& name = s.get_ref<const std::string&>();
+            name.find_first_of("/\\") != std::string::npos || name == "." || name == "..") {
+            error = file + ": scenes[" + std::to_string(i) + "]: \"" + DataFile::Printable(name, 60) +
+                    "\" is not a scene name (it names scenes/NAME.json, so no / or ..)";
             return false;
         }
         if (std::find(out.begin(), out.end(), s.get<std::string>()) != out.end()) {
-            error = file + ": scenes[" + std::to_string(i) + "]: \"" + s.get<std::string>() + "\" is listed twice";
+            error = file + ": scenes[" + std::to_string(i) + "]: \"" + DataFile::Printable(s.get<std::string>(), 60) + "\" is listed twice";
             return false;
         }
         out.push_back(s.get<std::string>());

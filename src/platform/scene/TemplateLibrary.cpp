@@ -11,7 +11,7 @@
 #include "platform/scene/BlueprintBuilder.h"
 #include "platform/scene/BlueprintReader.h"
 #include "platform/scene/DataError.h"
-#include "platform/scene/DataFile.h"
+#include "platform/core/DataFile.h"
 #include "platform/scene/ReferenceChecker.h"
 
 namespace ms {

@@ -1,8 +1,8 @@
 #include "platform/services/Settings.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
+
+#include "platform/core/DataFile.h"
 
 namespace ms {
 namespace {
@@ -11,45 +11,18 @@ namespace {
 constexpr long long kMinFrameRateCap = 10;
 constexpr long long kMaxFrameRateCap = 1000;
 
-// nlohmann reports a byte offset (1-based, at the character it stopped on); people want line:column.
-std::string Position(const std::string& text, std::size_t byte) {
-    const std::size_t end = std::min(byte == 0 ? 0 : byte - 1, text.size());
-    std::size_t line = 1;
-    std::size_t lineStart = 0;
-    for (std::size_t i = 0; i < end; ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            lineStart = i + 1;
-        }
-    }
-    return "line " + std::to_string(line) + ", column " + std::to_string(end - lineStart + 1);
-}
-
-// "[json.exception.parse_error.101] parse error at line 1, column 2: syntax error ..." -> "syntax error ..."
-std::string Reason(const std::string& what) {
-    const auto colon = what.find(": ");
-    return colon == std::string::npos ? what : what.substr(colon + 2);
-}
-
 }  // namespace
 
 bool Settings::Load(const std::string& path, std::string* error) {
+    // Keys and values come from the file: the message shows them cut short and printable.
     auto fail = [&](const std::string& why) {
-        if (error) *error = path + ": " + why;
+        if (error) *error = path + ": " + DataFile::Printable(why, 200);
         return false;
     };
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return fail("cannot open the file");
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) return fail("cannot read the file");
-    const std::string text = buffer.str();
-
     nlohmann::json doc;
-    try {
-        doc = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        return fail(Position(text, e.byte) + ": " + Reason(e.what()));
+    if (std::string why; !DataFile::Read(path, doc, why)) {
+        if (error) *error = why;
+        return false;
     }
     if (!doc.is_object()) return fail("expected a JSON object of text values, found " + std::string(doc.type_name()));
 
