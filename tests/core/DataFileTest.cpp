@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,13 @@ TEST(DataFile, ReadTextRefusesWhatIsNotAReadableRegularFile) {
     EXPECT_EQ(error, dir / "folder.json" + ": not a regular file");
     EXPECT_FALSE(DataFile::ReadText(dir / "missing.json", text, error));
     EXPECT_EQ(error, dir / "missing.json" + ": cannot be read (missing or not accessible)");
+    EXPECT_FALSE(DataFile::ReadText("/dev/zero", text, error));  // endless: never read
+    EXPECT_EQ(error, "/dev/zero: not a regular file");
+    // Too large to be a data file: refused from its size, before a byte is read (a sparse file).
+    std::ofstream(dir / "huge.json").close();
+    std::filesystem::resize_file(dir / "huge.json", DataFile::kMaxBytes + 1);
+    EXPECT_FALSE(DataFile::ReadText(dir / "huge.json", text, error));
+    EXPECT_NE(error.find("larger than a data file may be"), std::string::npos) << error;
 }
 
 TEST(DataFile, ShownValuesAreCutShortWhateverTheirSize) {

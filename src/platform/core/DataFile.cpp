@@ -166,6 +166,13 @@ bool DataFile::ReadText(const std::string& path, std::string& out, std::string& 
         error = path + ": not a regular file";
         return false;
     }
+    if (std::filesystem::is_regular_file(status)) {
+        if (const auto bytes = std::filesystem::file_size(path, ec); !ec && bytes > kMaxBytes) {
+            error = path + ": " + std::to_string(bytes) + " bytes is larger than a data file may be (" +
+                    std::to_string(kMaxBytes >> 20) + " MB)";
+            return false;
+        }
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = path + ": cannot be read (missing or not accessible)";

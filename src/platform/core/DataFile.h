@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,9 @@ public:
     // Arrays and objects nested deeper than this are refused before parsing, so that a broken or
     // hostile file cannot exhaust the stack of anything that walks the document.
     static constexpr int kMaxDepth = 200;
+    // Hand-edited data files are far smaller; a larger file is refused before it is read, so that a
+    // wrong path cannot make the program read until memory runs out.
+    static constexpr std::uintmax_t kMaxBytes = 64u << 20;
 
     static bool Read(const std::string& path, nlohmann::json& out, std::string& error);
     static bool Parse(std::string_view text, const std::string& fileName, nlohmann::json& out, std::string& error);
