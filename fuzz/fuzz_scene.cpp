@@ -36,13 +36,20 @@ std::vector<ms::TemplateSource>& FixedTemplates() {
     std::abort();
 }
 
+// The engine that holds the loaded assets and templates for the whole run.
+ms::Engine& Holder() {
+    static ms::Engine holder{1};
+    return holder;
+}
+
 // Builds the blueprint into a scene, makes it active and runs a few frames so that Awake, Start,
 // Update and the sequences of what was built all run.
 void BuildAndRun(const ms::SceneBlueprint& blueprint) {
+    const ms::TemplateLookup templates = ms::SceneLoader::LoadedIn(Holder());
     ms::Engine engine{1};
     ms::SceneManager manager{engine, kDataDir};
     std::string error;
-    std::unique_ptr<ms::Scene> scene = ms::SceneLoader::Build(blueprint, 0, error);
+    std::unique_ptr<ms::Scene> scene = ms::SceneLoader::Build(blueprint, 0, error, &templates);
     if (!scene) return;
     engine.SetScene(std::move(scene));
     for (int i = 0; i < 3; ++i) engine.Frame(1.0 / 20.0);
@@ -72,6 +79,9 @@ void AsTemplate(std::string_view text) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     ms::Log::SetStderr(false);
+    // Loaded assets and templates belong to an engine: this one holds them for the whole run; each
+    // input's scene runs in an engine of its own on top of it.
+    Holder();
     ms::scenetest::RegisterTypes();
     ms::RegisterUiTypes();
     ms::RegisterAudioTypes();

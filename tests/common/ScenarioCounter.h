@@ -40,7 +40,7 @@ public:
     }
     // Wraps as unsigned arithmetic does rather than overflowing on fuzzed amounts.
     void Add(int n) { count = static_cast<int>(static_cast<unsigned>(count) + static_cast<unsigned>(n)); }
-    void Add(int n, int times) { Add(n * times); }
+    void Add(int n, int times) { Add(static_cast<int>(static_cast<unsigned>(n) * static_cast<unsigned>(times))); }
     void Bump() { Add(step); }
     void Tell(std::string s) { Log::Write("Counter says " + s); }
     void Event(std::string name) { Platform::Events().ProgressionEvent("start", name); }
