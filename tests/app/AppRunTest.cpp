@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "CaseName.h"
 #include "../services/ScopedEnv.h"
 #include "ScenarioCounter.h"
 #include "TempDir.h"
@@ -67,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(App, RunStart,
                                            StartCase{"BuildIndexZero", false, nullptr, false},
                                            StartCase{"FirstSceneByName", false, "Tiny", false},
                                            StartCase{"LaterScene", false, "Other", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::CaseName());
 
 // ---- where a run keeps its progress ----
 

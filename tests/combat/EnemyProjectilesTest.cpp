@@ -1,3 +1,4 @@
+#include "CaseName.h"
 #include "CombatFixture.h"
 #include "combat/EnemyBulletMover.h"
 #include "combat/EnemyMissileMover.h"
@@ -79,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, EnemyMissile,
                                            MissileCase{"PlayerWithoutEffect", "Player", false, 10},
                                            MissileCase{"Ground", "Untagged", true, 0},
                                            MissileCase{"AnotherEnemy", "Enemy", true, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::CaseName());
 
 }  // namespace
 }  // namespace ms::combattest

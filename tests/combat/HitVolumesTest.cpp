@@ -1,3 +1,4 @@
+#include "CaseName.h"
 #include "CombatFixture.h"
 #include "combat/CombatDamage.h"
 #include "combat/Destroy.h"
@@ -79,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 30,
                                 0,
                                 {"Before Hit", "After Hit", "Before Hit", "After Hit", "Fired Whack Punch"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName());
 
 // What a contact damage volume runs into.
 enum class Health { None, Enemy, CarOnSelf, CarOnChild, Tank, Civilian };
@@ -145,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
                       VolumeCase{"Civilian", "Civilian", Health::Civilian, 1, 0},
                       VolumeCase{"Player", "Player", Health::None, 0, 120},
                       VolumeCase{"UntaggedWithHealth", "Untagged", Health::Enemy, 0, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName());
 
 TEST_F(ContactVolume, MissingComponentIsLoggedByName) {
     auto* volume = Solid("Spikes", {0, 20, 0})->AddComponent<combat::Destroy>();

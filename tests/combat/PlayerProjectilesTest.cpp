@@ -1,3 +1,4 @@
+#include "CaseName.h"
 #include "CombatFixture.h"
 #include "combat/MissileMover.h"
 #include "combat/PlayerBulletMover.h"
@@ -71,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "MuscleCarHealthFunctionality on 'Target' is missing"},
         BulletCase{"TrafficCarWithoutCarDamage", "TrafficCar", true, CarAt::None, 0, 0, false,
                    "CarDamage on or below 'Target' is missing"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName());
 
 class PlayerBullet : public CombatFixture {};
 

@@ -3,6 +3,7 @@
 #include <set>
 #include <string>
 
+#include "CaseName.h"
 #include "RobotShooterFixture.h"
 #include "game/GameTypes.h"
 
@@ -67,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(RobotMover, IdleBlend,
                          ::testing::Values(BlendCase{"DownFromTwoStopsNearPoint99", 2.0f, 0, 0.985f, 0.9999f, 101},
                                            BlendCase{"UpFromZeroToTwo", 0.0f, 2, 2.0f, 2.01f, 200},
                                            BlendCase{"AlreadyThere", 1.5f, 1, 1.5f, 1.5f, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::CaseName());
 
 // Over a minute the routine keeps cycling: every draw lies in 0 .. maxIdleAnim - 1, and each drawn
 // variant is reached before the next draw.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "CaseName.h"
 #include "RobotShooterFixture.h"
 #include "enemies/MuscleCarHealthFunctionality.h"
 #include "platform/core/TypeInfo.h"
@@ -71,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(RobotShooter, AttackRange,
                                            RangeCase{"At31", 0, 31, false, true, 1, true},
                                            RangeCase{"At30AfterStanding", 29, 30, true, false, 0, false},
                                            RangeCase{"At30AfterRunning", 31, 30, false, true, 1, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::CaseName());
 
 // ---- detection ----
 
@@ -117,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DetectCase{"OtherForm", "Player", false, false, true, true, true},
                       DetectCase{"OtherColliderWithTargetOther", "Civilian", false, true, true, false, true},
                       DetectCase{"OtherColliderAlone", "Civilian", false, false, false, false, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName());
 
 // A robot without the walker flag stands until the player walks into its trigger volume; then it
 // chases on the mesh, halts inside 30 units, faces the player and its shooting loop fires shots

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "CaseName.h"
 #include "NavTestScene.h"
 #include "platform/navigation/CityGeometry.h"
 
@@ -56,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"SlopeOf90", [](NavGeometry&, NavBuildSettings& s) { s.agentMaxSlope = 90; }, "agentMaxSlope"},
         BadInput{"TooManyTiles", [](NavGeometry&, NavBuildSettings& s) { s.cellSize = 0.001f; s.tileSize = 16; },
                  "tiles"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName());
 
 TEST(NavMeshBuilder, OutputDoesNotDependOnThreadCount) {
     NavBuildSettings one;

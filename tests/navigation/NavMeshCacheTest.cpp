@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "CaseName.h"
 #include "NavTestScene.h"
 #include "platform/navigation/NavMeshCache.h"
 
@@ -119,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Corruption{"WrongVersion", [](std::vector<char>& b) { b[4] ^= 0x01; }},
                       Corruption{"WrongKey", [](std::vector<char>& b) { b[8] ^= 0x01; }},
                       Corruption{"ChecksumFlip", [](std::vector<char>& b) { b[24] ^= 0x01; }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName());
 
 // A FIFO would hang a plain open and read; the cache must not trust it, nor wait on it.
 TEST_F(NavMeshCacheTest, SomethingOtherThanAFileIsRebuiltOverWithoutBlocking) {

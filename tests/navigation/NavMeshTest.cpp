@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "CaseName.h"
 #include "NavTestScene.h"
 #include "platform/navigation/NavMeshBlob.h"
 
@@ -31,7 +32,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OnMeshCase{"BeyondFloor", {30, 0, 0}, false},
                       OnMeshCase{"RoofOfBox", {0, 3, 0}, true},
                       OnMeshCase{"NotFinite", {std::nanf(""), 0, 0}, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName());
 
 TEST(NavMesh, SurfacesSitOnTheGeometry) {
     const auto floor = FloorMesh().FindNearest({-12, 1, 7}, {0.5f, 2, 0.5f});
@@ -139,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
                     const unsigned short bad = 0xfff0;
                     std::memcpy(&d[polys + offsetof(dtPoly, verts)], &bad, sizeof bad);
                 }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName());
 
 }  // namespace
 }  // namespace ms

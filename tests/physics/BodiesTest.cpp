@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "CaseName.h"
 #include "PhysicsTestUtil.h"
 #include "platform/core/Log.h"
 
@@ -76,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, PhysicsForceModes,
                                            ForceCase{"Acceleration", ForceMode::Acceleration, 0.02f},
                                            ForceCase{"Impulse", ForceMode::Impulse, 0.5f},
                                            ForceCase{"VelocityChange", ForceMode::VelocityChange, 1.0f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::CaseName());
 
 TEST(PhysicsBodies, GravityOffAndFrozenAxesHoldTheBody) {
     PhysicsWorld w;
@@ -130,7 +131,7 @@ TEST_P(PhysicsFastBodies, SmallFastSphereAgainstThinWall) {
 
 INSTANTIATE_TEST_SUITE_P(Ccd, PhysicsFastBodies,
                          ::testing::Values(TunnelCase{"Swept", true, true}, TunnelCase{"Discrete", false, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::CaseName());
 
 // A round that only grazes a kinematic capsule (an enemy) is inside it for less than one step's
 // travel: only the swept test sees the hit, and it must be reported like any other.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "CaseName.h"
 #include "PhysicsTestUtil.h"
 #include "platform/physics/CharacterMover.h"
 
@@ -115,7 +116,7 @@ TEST_P(CharacterMoverLedge, ClimbsStepsUpToStepOffsetOnly) {
 INSTANTIATE_TEST_SUITE_P(Ledges, CharacterMoverLedge,
                          ::testing::Values(LedgeCase{"LowStep", 0.25f, true}, LedgeCase{"StepAtLimit", 0.29f, true},
                                            LedgeCase{"WallAboveLimit", 0.35f, false}, LedgeCase{"Wall", 1.2f, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::CaseName());
 
 struct SlopeCase {
     const char* name;
@@ -149,7 +150,7 @@ TEST_P(CharacterMoverSlope, WalksUpGentleSlopesAndNotSteepOnes) {
 INSTANTIATE_TEST_SUITE_P(Slopes, CharacterMoverSlope,
                          ::testing::Values(SlopeCase{"Gentle", 25.0f, true}, SlopeCase{"NearLimit", 40.0f, true},
                                            SlopeCase{"Steep", 55.0f, false}, SlopeCase{"VerySteep", 70.0f, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::CaseName());
 
 TEST(CharacterMover, IsAColliderOthersHitUnlessDisabled) {
     PhysicsWorld w;

@@ -1,3 +1,4 @@
+#include "CaseName.h"
 #include "PhysicsCompFixture.h"
 
 namespace ms::test {
@@ -39,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(Detection, Bullets,
                          ::testing::Values(BulletCase{"Continuous", "continuous", true},
                                            BulletCase{"ContinuousDynamic", "ContinuousDynamic", true},
                                            BulletCase{"Discrete", "discrete", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::CaseName());
 
 struct SwitchCase {
     const char* name;
@@ -85,7 +86,7 @@ TEST_P(KinematicSwitch, TakesEffectAtRunTime) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, KinematicSwitch,
                          ::testing::Values(SwitchCase{"Field", false}, SwitchCase{"Setter", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::CaseName());
 
 TEST_F(Bodies, KinematicMovePushesADynamicBody) {
     Floor();
@@ -215,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
         StaticMove{"RootGainsAParent",
                    [](GameObject&, GameObject& p, GameObject& o) { p.transform().SetParent(&o.transform(), false); },
                    {-6, 0.5f, 0}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName());
 
 TEST_F(Bodies, FrozenAxesAndForces) {
     GameObject* box = Make("Box", {0, 5, 0});

@@ -1,3 +1,4 @@
+#include "CaseName.h"
 #include "PhysicsCompFixture.h"
 
 namespace ms::test {
@@ -80,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EndingCase{"DestroyCollider", Ending::DestroyCollider, true, "Ball"},
                       EndingCase{"DeactivateObject", Ending::DeactivateObject, false, "Ball"},
                       EndingCase{"DestroyObject", Ending::DestroyObject, false, "<gone>"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName());
 
 TEST_F(Contacts, ChildCollidersReportToTheBodyOwner) {
     GameObject* floor = Floor();

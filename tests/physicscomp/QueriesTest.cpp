@@ -1,3 +1,4 @@
+#include "CaseName.h"
 #include "PhysicsCompFixture.h"
 
 #include <functional>
@@ -159,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"UnknownMesh", [](GameObject& o) { o.AddComponent<MeshCollider>()->mesh = "teapot"; }, 0, 0, -1.0f},
         ShapeCase{"ZeroSizeBox", [](GameObject& o) { o.AddComponent<BoxCollider>()->size = {0, 1, 1}; }, 0, 0,
                   -1.0f}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName());
 
 TEST_F(Queries, ShapeFixedAfterABadValueStartsColliding) {
     const std::size_t from = Log::LineCount();

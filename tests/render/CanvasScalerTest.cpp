@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "CaseName.h"
 #include "platform/render/CanvasScaler.h"
 
 namespace ms::gfx {
@@ -39,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(Shapes, CanvasScaling,
                                          // Half-way match: geometric mean of the two scales.
                                          CanvasCase{"WideHalfWayMatch", 2560, 720, 0.5f, 1.41421356f, 1810.19f,
                                                     509.12f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::CaseName());
 
 TEST(CanvasScaler, ConvertsBetweenCanvasAndDrawablePixels) {
     CanvasScaler canvas(1280, 720, 1);

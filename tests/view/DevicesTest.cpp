@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "CaseName.h"
 #include "platform/view/DeviceMapper.h"
 
 namespace ms {
@@ -48,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, DeviceMapping, testing::Values(
     KeyCase{"Space", {SDL_SCANCODE_SPACE}, 0, 0, true, false},
     KeyCase{"LeftCtrl", {SDL_SCANCODE_LCTRL}, 0, 0, false, true},
     KeyCase{"FSpaceAndW", {SDL_SCANCODE_F, SDL_SCANCODE_SPACE, SDL_SCANCODE_W}, 0, 1, true, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName());
 
 TEST(DeviceMapper, PadStickAndFaceButtonsAddToKeys) {
     gfx::InputDevices devices;
