@@ -14,7 +14,7 @@
 #include "platform/core/Log.h"
 #include "platform/scenario/ValuePath.h"
 #include "platform/scene/DataContext.h"
-#include "platform/scene/DataFile.h"
+#include "platform/core/DataFile.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/ui/Button.h"
 

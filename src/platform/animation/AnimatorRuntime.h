@@ -34,8 +34,8 @@ public:
 
     const AnimatorController& Controller() const { return controller_; }
 
-    // By parameter name. An unknown name, or one of another type, is logged once per name and
-    // otherwise ignored; getters then return false / 0. GetBool also reads whether a trigger is set.
+    // By parameter name. An unknown name, or one of another type, is an engine diagnostic (written
+    // once, then counted) and otherwise ignored; getters then return false / 0. GetBool also reads whether a trigger is set.
     void SetTrigger(std::string_view name);
     void ResetTrigger(std::string_view name);
     void SetBool(std::string_view name, bool value);

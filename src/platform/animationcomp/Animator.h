@@ -46,7 +46,7 @@ public:
     void OnDestroy() override;
 
     // Parameters by name. Without a controller they do nothing and read false / 0; unknown names are
-    // logged once by the run state.
+    // engine diagnostics of the run state (written once, then counted).
     void SetTrigger(std::string_view name);
     void ResetTrigger(std::string_view name);
     void SetBool(std::string_view name, bool value);
