@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -221,6 +222,59 @@ TEST_F(SceneLoad, AsyncLoadSwitchesAtAFrameBoundaryEvenAtTimeScaleZero) {
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
     EXPECT_NE(engine.ActiveScene()->FindByPath("/Squad1/Leader/Gun"), nullptr);
     EXPECT_EQ(std::count(Journal().begin(), Journal().end(), "player.Awake"), 1);
+}
+
+// Work on the loading thread that reports half way, then waits to be let go.
+class GatedWork : public EngineSystem {
+public:
+    BackgroundWork PrepareInBackground(const Scene&) override {
+        return [this](const ProgressReport& report) {
+            report(0.5f);
+            halfway = true;
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (gated && !open && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
+        };
+    }
+    bool gated = true;
+    std::atomic<bool> open{false};
+    std::atomic<bool> halfway{false};
+};
+
+// The bar moves while the systems prepare the scene, and is full for a frame before the scene goes.
+TEST_F(SceneLoad, AsyncProgressFollowsTheBackgroundWorkAndIsFullBeforeTheSwitch) {
+    for (const int lockstep : {0, 2}) {
+        SCOPED_TRACE("lockstep " + std::to_string(lockstep));
+        ASSERT_TRUE(manager.LoadScene("Second"));
+        GatedWork work;
+        work.gated = lockstep == 0;  // in lockstep the boundary waits for the work
+        engine.AddSystem(&work);
+        manager.SetLockstepFrames(lockstep);
+        auto op = manager.LoadSceneAsync("First");
+        std::vector<float> seen;
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (op->progress() < 1.0f && std::chrono::steady_clock::now() < limit) {
+            seen.push_back(op->progress());
+            if (work.halfway && lockstep == 0) {
+                // Made, and half way through the only preparation: 0.3 + 0.1 + 0.55 / 2.
+                EXPECT_NEAR(op->progress(), 0.675f, 1e-4f);
+                EXPECT_EQ(manager.ActiveSceneName(), "Second");
+                work.open = true;
+            }
+            engine.Frame(1.0 / 60.0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        seen.push_back(op->progress());
+        EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+        ASSERT_FLOAT_EQ(seen.back(), 1.0f);
+        EXPECT_FALSE(op->isDone());
+        EXPECT_EQ(manager.ActiveSceneName(), "Second");
+        if (lockstep == 2) EXPECT_EQ(seen.size(), 2u);  // full after the first boundary, in every run
+        engine.Frame(1.0 / 60.0);
+        EXPECT_TRUE(op->switched()) << op->error();
+        EXPECT_EQ(manager.ActiveSceneName(), "First");
+        EXPECT_FLOAT_EQ(op->progress(), 1.0f);
+        engine.RemoveSystem(&work);
+    }
 }
 
 TEST_F(SceneLoad, AsyncLoadWithErrorsEndsWithoutSwitching) {

@@ -82,6 +82,7 @@ TEST(LoadingBar, FollowsTheLoadFrameByFrameWhileTimeStandsStill) {
     EXPECT_TRUE(std::is_sorted(watch.fills.begin(), watch.fills.end()));
     EXPECT_GE(watch.fills.front(), 0.0f);
     EXPECT_LE(watch.fills.back(), 1.0f);
+    EXPECT_FLOAT_EQ(watch.fills.back(), 1.0f) << "the old scene went before its bar was seen full";
     EXPECT_GT(watch.fills.back(), watch.fills.front()) << "the bar did not advance during the load";
     for (const double t : watch.times) EXPECT_EQ(t, frozenAt);
     EXPECT_EQ(session.scenes().ActiveSceneName(), "GamePlay");

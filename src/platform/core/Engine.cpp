@@ -140,10 +140,10 @@ void Engine::Insert(EngineSystem* system, std::function<void()> unregister) {
     }
 }
 
-std::vector<std::function<void()>> Engine::BackgroundWorkFor(const Scene& scene) {
-    std::vector<std::function<void()>> work;
+std::vector<BackgroundWork> Engine::BackgroundWorkFor(const Scene& scene) {
+    std::vector<BackgroundWork> work;
     for (const Added& a : systems_) {
-        if (std::function<void()> w = a.system->PrepareInBackground(scene)) work.push_back(std::move(w));
+        if (BackgroundWork w = a.system->PrepareInBackground(scene)) work.push_back(std::move(w));
     }
     return work;
 }

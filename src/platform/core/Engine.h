@@ -26,6 +26,11 @@ enum class FramePhase {
 
 // A system's place in the frame: systems run in this order within every phase they take part in
 // (see kFrameSystems for which phases those are).
+// Work a system does on the loading thread for a scene about to come in, and how it reports how far
+// it got: a fraction 0 to 1, callable from any thread and in any order (the largest value counts).
+using ProgressReport = std::function<void(float)>;
+using BackgroundWork = std::function<void(const ProgressReport&)>;
+
 enum class SystemSlot : std::uint8_t { Physics, Animation, Navigation, Scenes, View, Player, Other, Count };
 
 // A subsystem that takes part in the frame (physics, animation, navigation, UI, drawing, input). It
@@ -50,8 +55,10 @@ public:
     virtual void SceneLoaded(Scene& /*scene*/) {}
     // A scene loaded in the background has been built (its objects not yet awake) and becomes active
     // once the work handed back here has run on the loading thread. That work must not touch the
-    // engine or the scene: it gets what it needs now, by value. Empty: nothing to do.
-    virtual std::function<void()> PrepareInBackground(const Scene& /*scene*/) { return {}; }
+    // engine or the scene: it gets what it needs now, by value. It tells the load how far it got
+    // through the report it is given (a fraction 0 to 1 of its own work, from any thread), which the
+    // loading bar shows. Empty: nothing to do.
+    virtual BackgroundWork PrepareInBackground(const Scene& /*scene*/) { return {}; }
     // After the end-of-frame removals: the frame boundary, where a scene switch may happen.
     virtual void EndFrame() {}
 
@@ -135,7 +142,7 @@ public:
         }
     }
     // Every system's background work for a scene about to come in (see PrepareInBackground).
-    std::vector<std::function<void()>> BackgroundWorkFor(const Scene& scene);
+    std::vector<BackgroundWork> BackgroundWorkFor(const Scene& scene);
     void RemoveSystem(EngineSystem* system);
 
     // One frame that took `frameSeconds` of frame time.

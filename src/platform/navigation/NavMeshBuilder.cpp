@@ -112,7 +112,8 @@ void MarkWalkable(const NavGeometry& g, float maxSlopeDegrees, std::vector<unsig
 
 class TiledBuild {
 public:
-    TiledBuild(const NavGeometry& g, const NavBuildSettings& s) : geometry_(g), settings_(s) {}
+    TiledBuild(const NavGeometry& g, const NavBuildSettings& s, const NavMeshBuilder::Progress& progress)
+        : geometry_(g), settings_(s), progress_(progress) {}
 
     NavBuildResult Run();
 
@@ -123,6 +124,7 @@ private:
 
     const NavGeometry& geometry_;
     const NavBuildSettings& settings_;
+    const NavMeshBuilder::Progress& progress_;
     rcConfig config_{};
     float bmin_[3] = {0, 0, 0};
     float bmax_[3] = {0, 0, 0};
@@ -187,6 +189,7 @@ NavBuildResult TiledBuild::Run() {
     const int tileCount = tilesX_ * tilesZ_;
     std::vector<TileOutput> outputs(static_cast<std::size_t>(tileCount));
     std::atomic<int> next{0};
+    std::atomic<int> built{0};
     auto worker = [&] {
         BuildContext ctx;
         for (int i = next.fetch_add(1); i < tileCount; i = next.fetch_add(1)) {
@@ -195,6 +198,8 @@ NavBuildResult TiledBuild::Run() {
             } catch (const std::exception& e) {
                 outputs[static_cast<std::size_t>(i)].error = e.what();
             }
+            const int done = built.fetch_add(1) + 1;
+            if (progress_) progress_(static_cast<float>(done) / static_cast<float>(tileCount));
         }
     };
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
@@ -422,7 +427,8 @@ TileOutput TiledBuild::BuildTile(int tx, int tz, BuildContext& ctx) const {
 
 }  // namespace
 
-NavBuildResult NavMeshBuilder::Build(const NavGeometry& geometry, const NavBuildSettings& settings) {
+NavBuildResult NavMeshBuilder::Build(const NavGeometry& geometry, const NavBuildSettings& settings,
+                                     const Progress& progress) {
     NavBuildResult result;
     if (std::string bad = settings.Validate(); !bad.empty()) {
         result.error = "navmesh build settings: " + bad;
@@ -433,7 +439,7 @@ NavBuildResult NavMeshBuilder::Build(const NavGeometry& geometry, const NavBuild
         return result;
     }
     try {
-        TiledBuild build(geometry, settings);
+        TiledBuild build(geometry, settings, progress);
         result = build.Run();
     } catch (const std::bad_alloc&) {
         result = {};

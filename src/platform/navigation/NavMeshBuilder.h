@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,12 @@ struct NavBuildResult {
 // The result depends only on the geometry and settings, not on the thread count or timing.
 class NavMeshBuilder {
 public:
-    static NavBuildResult Build(const NavGeometry& geometry, const NavBuildSettings& settings);
+    // Told the fraction of the tiles built so far, after each tile; called from the worker threads,
+    // possibly at once and out of order, so a receiver keeps the largest value it has seen.
+    using Progress = std::function<void(float)>;
+
+    static NavBuildResult Build(const NavGeometry& geometry, const NavBuildSettings& settings,
+                                const Progress& progress = {});
 };
 
 }  // namespace ms

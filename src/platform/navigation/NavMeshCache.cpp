@@ -167,7 +167,8 @@ bool NavMeshCache::Save(std::uint64_t key, std::span<const std::uint8_t> data, s
     return true;
 }
 
-NavBuildResult NavMeshCache::LoadOrBuild(const NavGeometry& geometry, const NavBuildSettings& settings) {
+NavBuildResult NavMeshCache::LoadOrBuild(const NavGeometry& geometry, const NavBuildSettings& settings,
+                                         const NavMeshBuilder::Progress& progress) {
     const std::uint64_t key = Key(geometry, settings);
     if (auto cached = Load(key)) {
         NavBuildResult result;
@@ -182,10 +183,11 @@ NavBuildResult NavMeshCache::LoadOrBuild(const NavGeometry& geometry, const NavB
             std::memcpy(&header, tile.data(), sizeof header);
             result.polygonCount += header.polyCount;
         }
+        if (progress) progress(1.0f);
         return result;
     }
     ++buildCount_;
-    NavBuildResult result = NavMeshBuilder::Build(geometry, settings);
+    NavBuildResult result = NavMeshBuilder::Build(geometry, settings, progress);
     if (result.Ok()) {
         std::string why;
         if (!Save(key, result.data, &why)) {

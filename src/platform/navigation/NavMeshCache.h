@@ -33,7 +33,9 @@ public:
     bool Save(std::uint64_t key, std::span<const std::uint8_t> data, std::string* error = nullptr) const;
 
     // Cached blob when valid, else a fresh build that is then saved (a failed save is logged only).
-    NavBuildResult LoadOrBuild(const NavGeometry& geometry, const NavBuildSettings& settings);
+    // `progress` hears of a build's tiles as NavMeshBuilder::Build tells them, and 1 once read back.
+    NavBuildResult LoadOrBuild(const NavGeometry& geometry, const NavBuildSettings& settings,
+                               const NavMeshBuilder::Progress& progress = {});
     // How many times LoadOrBuild had to run the builder.
     int BuildCount() const { return buildCount_; }
 

@@ -54,7 +54,7 @@ void NavigationSystem::SceneLoaded(Scene& scene) {
     }
 }
 
-std::function<void()> NavigationSystem::PrepareInBackground(const Scene& scene) {
+BackgroundWork NavigationSystem::PrepareInBackground(const Scene& scene) {
     NavGeometry geometry = NavSceneGeometry::Collect(scene);
     prepared_.reset();
     preparedFor_ = 0;
@@ -62,18 +62,19 @@ std::function<void()> NavigationSystem::PrepareInBackground(const Scene& scene) 
     auto made = std::make_shared<Made>();
     prepared_ = made;
     preparedFor_ = scene.serial();
-    return [made, geometry = std::move(geometry), settings = settings_, directory = cacheDirectory_] {
-        Make(*made, geometry, settings, directory);
+    return [made, geometry = std::move(geometry), settings = settings_,
+            directory = cacheDirectory_](const ProgressReport& progress) {
+        Make(*made, geometry, settings, directory, progress);
     };
 }
 
 void NavigationSystem::Make(Made& made, const NavGeometry& geometry, const NavBuildSettings& settings,
-                            const std::filesystem::path& cacheDirectory) {
+                            const std::filesystem::path& cacheDirectory, const ProgressReport& progress) {
     if (cacheDirectory.empty()) {
-        made.result = NavMeshBuilder::Build(geometry, settings);
+        made.result = NavMeshBuilder::Build(geometry, settings, progress);
     } else {
         NavMeshCache cache(cacheDirectory);
-        made.result = cache.LoadOrBuild(geometry, settings);
+        made.result = cache.LoadOrBuild(geometry, settings, progress);
     }
     if (made.result.Ok()) made.mesh = NavMesh::FromData(made.result.data, made.meshError);
     made.done = true;

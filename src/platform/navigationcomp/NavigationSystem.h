@@ -49,7 +49,7 @@ public:
     const NavBuildSettings& BuildSettings() const { return settings_; }
 
     void SceneLoaded(Scene& scene) override;
-    std::function<void()> PrepareInBackground(const Scene& scene) override;
+    BackgroundWork PrepareInBackground(const Scene& scene) override;
     void SceneUnloading(Scene& old) override;
     void Navigate(float deltaTime) override;
 
@@ -73,7 +73,7 @@ private:
     // A mesh made from a scene's geometry, on whichever thread: it touches nothing shared.
     struct Made;
     static void Make(Made& made, const NavGeometry& geometry, const NavBuildSettings& settings,
-                     const std::filesystem::path& cacheDirectory);
+                     const std::filesystem::path& cacheDirectory, const ProgressReport& progress = {});
     void Build(const Scene& scene);
     void Adopt(Made& made, const Scene& scene);
     void Drop();

@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/core/Engine.h"
 #include "platform/core/Sequence.h"
 #include "platform/scene/Blueprint.h"
 
@@ -13,10 +14,11 @@ namespace ms {
 
 // A scene load in the background: the file is read and checked on a loading thread; the objects are
 // made on the main thread at a frame boundary once that is done, then the systems' preparations for
-// the scene (the walkable mesh, say) run on the loading thread, and the switch happens at a frame
-// boundary after they finish. Progress is
-// real work done, not game time, so it advances at time scale 0 too. A load that fails or is replaced
-// by a newer one ends (isDone) without switching.
+// the scene (the walkable mesh, say) run on the loading thread. Once they finish the progress is 1,
+// and the switch happens at a later frame boundary, so a loading bar is seen full before the scene
+// goes. Progress is real work done (reading, building, each preparation's own report), never goes
+// back, and advances at time scale 0 too. A load that fails or is replaced by a newer one ends
+// (isDone) without switching.
 class SceneLoadOperation : public AsyncOperation {
 public:
     SceneLoadOperation(std::string sceneName, int buildIndex, std::string file);
@@ -25,7 +27,7 @@ public:
     SceneLoadOperation& operator=(const SceneLoadOperation&) = delete;
 
     bool isDone() const override { return done_.load(std::memory_order_acquire); }
-    float progress() const override { return progress_.load(std::memory_order_relaxed); }
+    float progress() const override;
 
     const std::string& sceneName() const { return sceneName_; }
     int buildIndex() const { return buildIndex_; }
@@ -44,15 +46,28 @@ private:
     void Finish(bool switched, std::string error);
     void Join();
     // The second phase: the systems' work for the built scene.
-    void StartPreparing(std::vector<std::function<void()>> work);
+    void StartPreparing(std::vector<BackgroundWork> work);
     bool PreparingFinished() const { return preparedDone_.load(std::memory_order_acquire); }
+    // The objects are made (main thread), and everything is done but the switch.
+    void MarkBuilt() { built_.store(true, std::memory_order_relaxed); }
+    void MarkReady() { ready_.store(true, std::memory_order_relaxed); }
+
+    // Shares of the bar: reading and checking the file, making the objects, the preparations; the
+    // rest is reached when all is done. The walkable mesh is the longest part when it is built.
+    static constexpr float kReadShare = 0.3f;
+    static constexpr float kBuildShare = 0.1f;
+    static constexpr float kPrepareShare = 0.55f;
 
     std::string sceneName_;
     int buildIndex_;
     std::string file_;
     TemplateLookup templates_;
     std::thread worker_;
-    std::atomic<float> progress_{0.0f};
+    std::atomic<float> progress_{0.0f};  // of reading, as the scene loader reports it
+    std::atomic<bool> built_{false};
+    std::atomic<float> prepared_{0.0f};  // of the preparations, 0 to 1
+    std::atomic<bool> ready_{false};
+    mutable std::atomic<float> shown_{0.0f};  // the largest progress handed out
     std::atomic<bool> workerDone_{false};
     std::thread preparer_;
     std::atomic<bool> preparedDone_{false};

@@ -61,7 +61,7 @@ SceneManager::~SceneManager() {
         op->Join();
         if (!op->isDone()) op->Finish(false, "scene loading stopped: the scene manager closed");
     }
-    if (waitingOp_ && !waitingOp_->isDone()) waitingOp_->Finish(false, "scene loading stopped: the scene manager closed");
+    if (readyOp_ && !readyOp_->isDone()) readyOp_->Finish(false, "scene loading stopped: the scene manager closed");
     if (preparingOp_) {
         preparingOp_->Join();
         if (!preparingOp_->isDone()) preparingOp_->Finish(false, "scene loading stopped: the scene manager closed");
@@ -135,8 +135,6 @@ bool SceneManager::LoadScene(std::string_view name) {
     auto scene = SceneLoader::Build(*blueprint, BuildIndexOf(name), error, &templates);
     if (!scene) return Fail(error);
     CancelBackgroundLoads();
-    if (waitingOp_) waitingOp_->Finish(false, "replaced by a newer scene load");
-    waitingOp_.reset();
     if (engine_.InFrame()) {
         waiting_ = std::move(scene);  // game code is on the stack: switch at the boundary
     } else {
@@ -178,6 +176,26 @@ void SceneManager::CancelBackgroundLoads() {
         }
     }
     DropPreparing();
+    DropReady();
+}
+
+void SceneManager::DropReady() {
+    if (readyOp_ && !readyOp_->isDone()) readyOp_->Finish(false, "replaced by a newer scene load");
+    ready_.reset();
+    readyOp_.reset();
+}
+
+void SceneManager::MakeReady(std::unique_ptr<Scene> scene, std::shared_ptr<SceneLoadOperation> op) {
+    DropReady();
+    op->MarkReady();
+    ready_ = std::move(scene);
+    readyOp_ = std::move(op);
+}
+
+void SceneManager::SwitchReady() {
+    Switch(std::move(ready_));
+    readyOp_->Finish(true, "");
+    readyOp_.reset();
 }
 
 void SceneManager::DropPreparing() {
@@ -189,13 +207,17 @@ void SceneManager::DropPreparing() {
 void SceneManager::Switch(std::unique_ptr<Scene> scene) { engine_.SetScene(std::move(scene)); }
 
 void SceneManager::EndFrame() {
+    // Ready at an earlier boundary: the frame since has shown the load complete.
+    if (ready_) SwitchReady();
+    // In lockstep the work is waited for one boundary before the switch.
+    const int dueAt = std::max(1, lockstepFrames_ - 1);
     for (std::size_t i = 0; i < background_.size();) {
         std::shared_ptr<SceneLoadOperation> op = background_[i];
         bool due = false;
         if (lockstepFrames_ > 0) {
-            due = ++op->boundaries_ >= lockstepFrames_;
+            due = ++op->boundaries_ >= dueAt;
         } else {
-            // One frame runs with the worker done before the switch, so a loading bar on screen
+            // One frame runs with the worker done before the build, so a loading bar on screen
             // gets to show how far the load got even when it all happened between two frames.
             due = op->finishShown_;
             op->finishShown_ = op->WorkerFinished();
@@ -215,12 +237,11 @@ void SceneManager::EndFrame() {
             op->Finish(false, error);
             continue;
         }
-        std::vector<std::function<void()>> work = engine_.BackgroundWorkFor(*scene);
+        op->MarkBuilt();
+        std::vector<BackgroundWork> work = engine_.BackgroundWorkFor(*scene);
         DropPreparing();
         if (work.empty()) {
-            if (waitingOp_) waitingOp_->Finish(false, "replaced by a newer scene load");
-            waiting_ = std::move(scene);
-            waitingOp_ = op;
+            MakeReady(std::move(scene), op);
             continue;
         }
         op->StartPreparing(std::move(work));
@@ -231,15 +252,12 @@ void SceneManager::EndFrame() {
     }
     if (preparing_ && preparingOp_->PreparingFinished()) {
         preparingOp_->Join();
-        if (waitingOp_) waitingOp_->Finish(false, "replaced by a newer scene load");
-        waiting_ = std::move(preparing_);
-        waitingOp_ = std::move(preparingOp_);
+        std::shared_ptr<SceneLoadOperation> op = std::move(preparingOp_);
+        MakeReady(std::move(preparing_), std::move(op));
     }
-    if (waiting_) {
-        Switch(std::move(waiting_));
-        if (waitingOp_) waitingOp_->Finish(true, "");
-        waitingOp_.reset();
-    }
+    // A lockstep of one frame has no frame between the work and the switch.
+    if (ready_ && lockstepFrames_ == 1) SwitchReady();
+    if (waiting_) Switch(std::move(waiting_));
 }
 
 }  // namespace ms

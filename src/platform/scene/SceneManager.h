@@ -44,8 +44,10 @@ public:
 
     // Runs at a fixed frame step replay exactly only if loads land on the same frame every time:
     // with a lockstep of N frames, a background load becomes current at the Nth frame boundary
-    // after it began, the main thread waiting there for the worker if need be. 0 (the default, for
-    // the window) switches at the second boundary after the worker is done, one frame showing it.
+    // after it began, the main thread waiting at the one before for the work to be done, so that one
+    // frame runs with the progress at 1. 0 (the default, for the window) takes the stages as they
+    // finish: a frame showing the reading done, the objects made, the preparations as they report,
+    // a frame with the progress at 1, then the switch.
     void SetLockstepFrames(int frames) { lockstepFrames_ = frames > 0 ? frames : 0; }
 
     SystemSlot Slot() const override { return SystemSlot::Scenes; }
@@ -59,14 +61,20 @@ private:
     static SceneManager* Find();
     void CancelBackgroundLoads();
     void DropPreparing();
+    void DropReady();
+    void MakeReady(std::unique_ptr<Scene> scene, std::shared_ptr<SceneLoadOperation> op);
+    void SwitchReady();
     void Switch(std::unique_ptr<Scene> scene);
 
     Engine& engine_;
     std::string dataDir_;
     std::vector<std::string> buildList_;
     std::string buildListError_;
-    std::unique_ptr<Scene> waiting_;  // built in a frame, switched to at its boundary
-    std::shared_ptr<SceneLoadOperation> waitingOp_;
+    std::unique_ptr<Scene> waiting_;  // built by a blocking load in a frame, switched to at its boundary
+    // A background load with everything done, its progress at 1: it switches at the next boundary,
+    // so the full bar is on screen for a frame first.
+    std::unique_ptr<Scene> ready_;
+    std::shared_ptr<SceneLoadOperation> readyOp_;
     // Built from a background load, waiting for the systems' preparations on the loading thread.
     std::unique_ptr<Scene> preparing_;
     std::shared_ptr<SceneLoadOperation> preparingOp_;

@@ -120,8 +120,10 @@ void ViewSystem::Input() {
 void ViewSystem::ReadDevices(Scene& scene) {
     hud_ = HudLayout::Build(scene, ScreenWidth(), ScreenHeight(), options_.keyHints);
     touches_.Update(devices_.Fingers(), hud_);
+    focus_.Update(hud_, ReadFocusKeys());
     ButtonKeys();
-    PadPanelButtons();
+    // The pad's panel buttons are the HUD's power buttons; a dialog takes the pad for its focus.
+    if (!focus_.Panel()) PadPanelButtons();
     WriteInput(DeviceMapper::Read(devices_));
 }
 
@@ -148,14 +150,41 @@ void ViewSystem::LetGoButton(int code) {
     }
 }
 
+FocusKeys ViewSystem::ReadFocusKeys() const {
+    const gfx::InputDevices& d = devices_;
+    FocusKeys k;
+    const bool shift = d.KeyHeld(SDL_SCANCODE_LSHIFT) || d.KeyHeld(SDL_SCANCODE_RSHIFT);
+    using Move = FocusKeys::Move;
+    if (d.KeyPressed(SDL_SCANCODE_TAB)) k.move = shift ? Move::Previous : Move::Next;
+    else if (d.KeyPressed(SDL_SCANCODE_UP) || d.GamepadPressed(SDL_CONTROLLER_BUTTON_DPAD_UP)) k.move = Move::Up;
+    else if (d.KeyPressed(SDL_SCANCODE_DOWN) || d.GamepadPressed(SDL_CONTROLLER_BUTTON_DPAD_DOWN)) k.move = Move::Down;
+    else if (d.KeyPressed(SDL_SCANCODE_LEFT) || d.GamepadPressed(SDL_CONTROLLER_BUTTON_DPAD_LEFT)) k.move = Move::Left;
+    else if (d.KeyPressed(SDL_SCANCODE_RIGHT) || d.GamepadPressed(SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) k.move = Move::Right;
+    k.acceptPressed = d.KeyPressed(SDL_SCANCODE_RETURN) || d.KeyPressed(SDL_SCANCODE_KP_ENTER) ||
+                      d.GamepadPressed(SDL_CONTROLLER_BUTTON_A);
+    k.acceptHeld = d.KeyHeld(SDL_SCANCODE_RETURN) || d.KeyHeld(SDL_SCANCODE_KP_ENTER) ||
+                   d.GamepadHeld(SDL_CONTROLLER_BUTTON_A);
+    k.backPressed = d.KeyPressed(SDL_SCANCODE_ESCAPE) || d.GamepadPressed(SDL_CONTROLLER_BUTTON_B) ||
+                    d.GamepadPressed(SDL_CONTROLLER_BUTTON_START);
+    k.backHeld = d.KeyHeld(SDL_SCANCODE_ESCAPE) || d.GamepadHeld(SDL_CONTROLLER_BUTTON_B) ||
+                 d.GamepadHeld(SDL_CONTROLLER_BUTTON_START);
+    return k;
+}
+
 void ViewSystem::ButtonKeys() {
+    // While a panel is open only its buttons answer to keys, and Enter and Escape go to its focus
+    // and back button when it has them.
+    const bool panel = focus_.Panel() != nullptr;
     for (const HudWidget& w : hud_.widgets) {
         if (!w.component->Type().IsA(Button::StaticType())) continue;
         auto& button = static_cast<Button&>(*w.component);
+        if (panel && !focus_.InPanel(button)) continue;
         const ButtonKey* bk = button.GetComponent<ButtonKey>();
         const std::string& name = bk && bk->IsEnabled() && !bk->key.empty() ? bk->key : button.keyHint;
         const SDL_Scancode key = DeviceMapper::KeyFromName(name);
         if (key == SDL_SCANCODE_UNKNOWN) continue;
+        if (panel && (key == SDL_SCANCODE_RETURN || key == SDL_SCANCODE_KP_ENTER) && focus_.TakesAccept()) continue;
+        if (panel && key == SDL_SCANCODE_ESCAPE && focus_.TakesBack()) continue;
         if (devices_.KeyPressed(key)) HoldButton(button, key);
         // The pad's Start works the button that Escape works: the pause button.
         if (key == SDL_SCANCODE_ESCAPE && devices_.GamepadPressed(SDL_CONTROLLER_BUTTON_START))
@@ -238,6 +267,7 @@ void ViewSystem::UpdateUi() {
     // Laid out again after the game's updates, so the HUD shows this frame's values.
     if (Scene* scene = Engine::Current().ActiveScene())
         hud_ = HudLayout::Build(*scene, ScreenWidth(), ScreenHeight(), options_.keyHints);
+    focus_.MarkFocus(hud_);
 }
 
 void ViewSystem::Draw() {
@@ -351,6 +381,7 @@ bool ViewSystem::SaveScreenshot(const std::string& path, std::string& error) {
 void ViewSystem::SceneUnloading(Scene&) {
     touches_.ReleaseAll();
     heldByKey_.clear();
+    focus_.Reset();
     hud_ = {};
     frame_.instances.clear();
     particles_.Clear();

@@ -17,6 +17,7 @@
 #include "platform/view/FrameCollector.h"
 #include "platform/view/FramePacer.h"
 #include "platform/view/HudLayout.h"
+#include "platform/view/KeyFocus.h"
 #include "platform/view/TouchRouter.h"
 
 namespace ms {
@@ -79,6 +80,7 @@ public:
     gfx::Window* GetWindow() const { return window_.get(); }
     gfx::ParticleSystem& Particles() { return particles_; }
     const HudLayout& Hud() const { return hud_; }
+    const KeyFocus& Focus() const { return focus_; }
     const gfx::RenderStats& SceneStats() const;
     int HudDrawCalls() const;
     int FramesDrawn() const { return framesDrawn_; }
@@ -88,6 +90,7 @@ private:
     void ReadDevices(Scene& scene);
     static constexpr int kPadCodeBase = 100000;
     void ButtonKeys();
+    FocusKeys ReadFocusKeys() const;
     void HoldButton(Button& button, int code);
     void LetGoButton(int code);
     void PadPanelButtons();
@@ -113,6 +116,7 @@ private:
     gfx::RenderFrame frame_;
     HudLayout hud_;
     TouchRouter touches_;
+    KeyFocus focus_;
     FramePacer pacer_;
     std::map<const Sprite*, gfx::SpriteId> sprites_;
     struct Uploaded {

@@ -7,6 +7,7 @@
 #include "platform/view/Joystick.h"
 #include "platform/view/Light.h"
 #include "platform/view/MeshRenderer.h"
+#include "platform/view/PanelKeys.h"
 #include "platform/view/ParticleBurst.h"
 
 namespace ms {
@@ -19,6 +20,7 @@ void RegisterViewTypes() {
     RegisterComponent<Joystick>();
     RegisterComponent<InputButton>();
     RegisterComponent<ButtonKey>();
+    RegisterComponent<PanelKeys>();
 }
 
 }  // namespace ms
