@@ -89,7 +89,7 @@ TEST_F(KeyFocusTest, TabGoesInReadingOrderAndWrapsPassingOverButtonsThatCannotRe
 
 struct ArrowCase {
     std::string name;
-    Button* KeyFocusTest::*from;
+    std::string from;
     Move move;
     std::string to;
 };
@@ -98,7 +98,8 @@ class KeyFocusArrows : public KeyFocusTest, public testing::WithParamInterface<A
 
 TEST_P(KeyFocusArrows, GoToTheNearestButtonThatWayAndStopAtTheEdge) {
     const ArrowCase& row = GetParam();
-    panel->defaultButton = this->*row.from;
+    for (Button* button : {a, b, c, d, wide})
+        if (button->gameObject().name() == row.from) panel->defaultButton = button;
     Step();
     Go(row.move);
     EXPECT_EQ(FocusedName(), row.to);
@@ -106,15 +107,15 @@ TEST_P(KeyFocusArrows, GoToTheNearestButtonThatWayAndStopAtTheEdge) {
 
 INSTANTIATE_TEST_SUITE_P(
     Grid, KeyFocusArrows,
-    testing::Values(ArrowCase{"RightFromAIsB", &KeyFocusTest::a, Move::Right, "B"},
-                    ArrowCase{"DownFromAIsC", &KeyFocusTest::a, Move::Down, "C"},
-                    ArrowCase{"DownFromBIsD", &KeyFocusTest::b, Move::Down, "D"},
-                    ArrowCase{"LeftFromDIsC", &KeyFocusTest::d, Move::Left, "C"},
-                    ArrowCase{"UpFromDIsB", &KeyFocusTest::d, Move::Up, "B"},
-                    ArrowCase{"DownFromDIsWide", &KeyFocusTest::d, Move::Down, "Wide"},
-                    ArrowCase{"UpFromWideIsC", &KeyFocusTest::wide, Move::Up, "C"},
-                    ArrowCase{"RightFromBStays", &KeyFocusTest::b, Move::Right, "B"},
-                    ArrowCase{"DownFromWideStays", &KeyFocusTest::wide, Move::Down, "Wide"}),
+    testing::Values(ArrowCase{"RightFromAIsB", "A", Move::Right, "B"},
+                    ArrowCase{"DownFromAIsC", "A", Move::Down, "C"},
+                    ArrowCase{"DownFromBIsD", "B", Move::Down, "D"},
+                    ArrowCase{"LeftFromDIsC", "D", Move::Left, "C"},
+                    ArrowCase{"UpFromDIsB", "D", Move::Up, "B"},
+                    ArrowCase{"DownFromDIsWide", "D", Move::Down, "Wide"},
+                    ArrowCase{"UpFromWideIsC", "Wide", Move::Up, "C"},
+                    ArrowCase{"RightFromBStays", "B", Move::Right, "B"},
+                    ArrowCase{"DownFromWideStays", "Wide", Move::Down, "Wide"}),
     test::CaseName());
 
 TEST_F(KeyFocusTest, EnterWorksTheFocusedOrElseTheDefaultButtonPressedWhileHeldClickedOnLettingGo) {
