@@ -254,7 +254,7 @@ TEST_F(SceneLoad, AsyncProgressFollowsTheBackgroundWorkAndIsFullBeforeTheSwitch)
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (op->progress() < 1.0f && std::chrono::steady_clock::now() < limit) {
             seen.push_back(op->progress());
-            if (work.halfway && lockstep == 0) {
+            if (work.halfway && !work.open && lockstep == 0) {
                 // Made, and half way through the only preparation: 0.3 + 0.1 + 0.55 / 2.
                 EXPECT_NEAR(op->progress(), 0.675f, 1e-4f);
                 EXPECT_EQ(manager.ActiveSceneName(), "Second");
