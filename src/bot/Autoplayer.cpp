@@ -16,11 +16,18 @@ Autoplayer::Autoplayer(std::uint32_t seed, Settings settings)
 
 Autoplayer::~Autoplayer() { hands_.ReleaseAll(); }
 
-void Autoplayer::AddTactics(std::unique_ptr<FormTactics> tactics) { tactics_.push_back(std::move(tactics)); }
+void Autoplayer::AddTactics(std::unique_ptr<FormTactics> tactics) {
+    tactics_.push_back(std::move(tactics));
+    // The form chooser heads only for forms that someone fights in.
+    std::vector<std::string> names;
+    for (const auto& t : tactics_) names.emplace_back(t->Name());
+    chooser_.SetTactics(names);
+}
 
 void Autoplayer::SceneUnloading(Scene&) {
     hands_.ReleaseAll();
     Switch(nullptr);
+    chooser_.Reset();
     confirmSeen_.clear();
 }
 
@@ -47,6 +54,11 @@ void Autoplayer::Input() {
         return;
     }
     confirmSeen_.clear();
+    // A change of form takes the panel away; the tactics of the new form take over once it is shown.
+    if (chooser_.Step(scene, view, hands_)) {
+        Switch(nullptr);
+        return;
+    }
     FormTactics* next = nullptr;
     for (const auto& t : tactics_) {
         if (t->InCharge(scene)) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bot/BotHands.h"
+#include "bot/FormChooser.h"
 #include "bot/FormTactics.h"
 #include "bot/Perception.h"
 #include "bot/Steering.h"
@@ -68,6 +69,7 @@ private:
     Perception perception_;
     BotHands hands_;
     Steering steering_;
+    FormChooser chooser_;
     std::vector<std::unique_ptr<FormTactics>> tactics_;
     FormTactics* active_ = nullptr;
     std::string confirmSeen_;

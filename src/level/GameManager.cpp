@@ -86,7 +86,11 @@ void GameManager::Bind(TypeBuilder<GameManager>& t) {
      .Method("SpawnEnemy", &GameManager::SpawnEnemy)
      .Method("SpawnEnemyOnce", &GameManager::SpawnEnemyOnce)
      .Method("ReducePlayerHealth", &GameManager::ReducePlayerHealth)
-     .Method("StopWarning", &GameManager::StopWarning);
+     .Method("StopWarning", &GameManager::StopWarning)
+     .Method("Transformation", &GameManager::Transformation)
+     .Method("Transformation1", &GameManager::Transformation1)
+     .Method("Conversion", &GameManager::Conversion)
+     .Method("Conversion1", &GameManager::Conversion1);
 }
 
 void GameManager::Awake() { instance = this; }

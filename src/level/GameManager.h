@@ -49,6 +49,13 @@ public:
     void ReducePlayerHealth(float damage);
     void StopWarning();
 
+    // Changes of form: robot <-> croc (Transformation, completed by Conversion) and croc <-> bike
+    // (Transformation1, completed by Conversion1); `player` 0 goes forward along that chain, 1 back.
+    void Transformation(int player);
+    void Transformation1(int player);
+    Sequence Conversion();
+    Sequence Conversion1();
+
     Ref<Image> warning;
     Ref<GameObject> robotPlayer;
     Ref<GameObject> crocPlayer;
@@ -88,6 +95,12 @@ public:
     Ref<GameObject> transformAnim1;
 
 private:
+    // The steps shared by both starts of a change, from leaving `source` to handing the view to `target`.
+    void BeginChange(int player, GameObject& source, GameObject& target, GameObject& model,
+                     const std::vector<AssetRef<AudioClip>>& sounds, int formIcon);
+    // Puts `form` where `model` stands (keeping the form's own rotation), hides the model, shows the form.
+    static void EndChange(GameObject& form, GameObject& model);
+
     // Places one copy of enemy kind `kind` at spawn point `point` and gives it that index.
     GameObject& PlaceEnemy(int kind, const Transform& point);
 };

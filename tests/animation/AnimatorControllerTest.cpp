@@ -153,7 +153,7 @@ TEST(AnimatorController, BrokenFilesNameThePlaceAndWhatWasExpected) {
         {"keys with different channels",
          [](json& j) { j["clips"][0]["tracks"][0]["keys"].push_back({{"time", 1}, {"rotation", {1, 1, 1}}}); },
          "bad.json: clip 1 \"Run\" > track 1 \"Body/Leg\" > key 2: expected the same fields as the first key "
-         "(\"position\" and/or \"rotation\")"},
+         "(\"position\", \"rotation\" and/or \"scale\")"},
         {"short vector", [](json& j) { j["clips"][0]["tracks"][0]["keys"][0]["position"] = {0, 0}; },
          "bad.json: clip 1 \"Run\" > track 1 \"Body/Leg\" > key 1 > field \"position\": expected [x, y, z] "
          "numbers, got [0,0]"},

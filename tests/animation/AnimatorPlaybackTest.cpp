@@ -137,6 +137,28 @@ TEST(AnimatorOneShot, ClipThatDoesNotLoopStopsAtItsEnd) {
     ExpectNear(pose[0].localEulerDegrees, {90, 0, 0});
 }
 
+TEST(AnimatorScale, AScaleTrackGrowsAPartAndLeavesItsOtherChannelsAlone) {
+    std::string error;
+    const auto controller = AnimatorController::Parse(nlohmann::json::parse(R"({
+      "clips": [{"name": "Grow", "duration": 2,
+                 "tracks": [{"part": "Plate", "keys": [{"time": 0, "scale": [1, 1, 1]},
+                                                       {"time": 2, "scale": [0, 3, 1]}]}]}],
+      "layers": [{"name": "Base", "states": [{"name": "Grow", "clip": "Grow"}]}]
+    })"), "Grow.json", &error);
+    ASSERT_TRUE(controller) << error;
+    AnimatorRuntime anim(*controller);
+    test::RecordingSink sink;
+    std::vector<PartPose> pose;
+    for (const auto& [dt, scale] : {std::pair{0.5f, Vec3{0.75f, 1.5f, 1}}, {2.0f, Vec3{0, 3, 1}}}) {
+        anim.Update(dt, sink);
+        anim.SamplePose(pose);
+        ASSERT_EQ(pose.size(), 1u);
+        EXPECT_TRUE(pose[0].hasScale);
+        EXPECT_FALSE(pose[0].hasPosition || pose[0].hasRotation);
+        ExpectNear(pose[0].localScale, scale);
+    }
+}
+
 TEST_F(AnimatorPlaybackTest, PoseInterpolatesBetweenKeysAndWrapsWithTheLoop) {
     // Idle: Body y goes 1 -> 1.1 -> 1 over its 2 s loop.
     std::vector<PartPose> pose;

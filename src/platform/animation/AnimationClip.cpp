@@ -6,15 +6,22 @@
 namespace ms {
 
 void PoseTrack::Sample(float time, Vec3& position, Vec3& rotation) const {
+    Vec3 scale;
+    Sample(time, position, rotation, scale);
+}
+
+void PoseTrack::Sample(float time, Vec3& position, Vec3& rotation, Vec3& scale) const {
     if (keys.empty()) return;
     if (time <= keys.front().time) {
         position = keys.front().position;
         rotation = keys.front().rotation;
+        scale = keys.front().scale;
         return;
     }
     if (time >= keys.back().time) {
         position = keys.back().position;
         rotation = keys.back().rotation;
+        scale = keys.back().scale;
         return;
     }
     const auto next = std::upper_bound(keys.begin(), keys.end(), time,
@@ -25,6 +32,7 @@ void PoseTrack::Sample(float time, Vec3& position, Vec3& rotation) const {
     position = Lerp(a.position, b.position, t);
     // Euler channels are interpolated as written, so a key pair 0 -> 270 really turns 270 degrees.
     rotation = Lerp(a.rotation, b.rotation, t);
+    scale = Lerp(a.scale, b.scale, t);
 }
 
 float AnimationClip::ClipTime(double stateTime) const {

@@ -19,6 +19,7 @@ struct PoseKey {
     float time = 0;
     Vec3 position;
     Vec3 rotation;  // local Euler degrees
+    Vec3 scale = Vec3::One();
 };
 
 // Keyframes for one child part, e.g. "Body/ArmL". Every key of a track carries the same channels.
@@ -27,10 +28,12 @@ struct PoseTrack {
     int partIndex = 0;  // into AnimatorController::Parts()
     bool hasPosition = false;
     bool hasRotation = false;
+    bool hasScale = false;
     std::vector<PoseKey> keys;  // at least one, strictly increasing times
 
     // Linear between keys; holds the first / last key outside them.
     void Sample(float time, Vec3& position, Vec3& rotation) const;
+    void Sample(float time, Vec3& position, Vec3& rotation, Vec3& scale) const;
 };
 
 class AnimationClip {

@@ -196,7 +196,7 @@ void AnimatorControllerReader::ReadTrack(const json& item, const AnimationClip& 
     for (std::size_t i = 0; i < keys.size(); ++i) {
         Scope scope(*this, "key " + std::to_string(i + 1));
         const json& k = keys[i];
-        CheckObject(k, {"time", "position", "rotation"});
+        CheckObject(k, {"time", "position", "rotation", "scale"});
         PoseKey key;
         key.time = NumberField(k, "time", 0, true);
         if (key.time < 0 || key.time > clip.duration) {
@@ -210,15 +210,18 @@ void AnimatorControllerReader::ReadTrack(const json& item, const AnimationClip& 
         }
         const bool hasPosition = Optional(k, "position") != nullptr;
         const bool hasRotation = Optional(k, "rotation") != nullptr;
+        const bool hasScale = Optional(k, "scale") != nullptr;
         if (i == 0) {
-            if (!hasPosition && !hasRotation) Fail("expected \"position\" and/or \"rotation\"");
+            if (!hasPosition && !hasRotation && !hasScale) Fail("expected \"position\", \"rotation\" and/or \"scale\"");
             track.hasPosition = hasPosition;
             track.hasRotation = hasRotation;
-        } else if (hasPosition != track.hasPosition || hasRotation != track.hasRotation) {
-            Fail("expected the same fields as the first key (\"position\" and/or \"rotation\")");
+            track.hasScale = hasScale;
+        } else if (hasPosition != track.hasPosition || hasRotation != track.hasRotation || hasScale != track.hasScale) {
+            Fail("expected the same fields as the first key (\"position\", \"rotation\" and/or \"scale\")");
         }
         if (hasPosition) key.position = VectorField(k, "position");
         if (hasRotation) key.rotation = VectorField(k, "rotation");
+        if (hasScale) key.scale = VectorField(k, "scale");
         track.keys.push_back(key);
     }
     track.partIndex = PartIndex(track.part);

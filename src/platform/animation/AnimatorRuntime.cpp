@@ -314,8 +314,8 @@ void AnimatorRuntime::SamplePose(std::vector<PartPose>& out) const {
         if (!(weight > 0) || !clip || clip->tracks.empty()) continue;
         const float clipTime = clip->ClipTime(layers_[layer].time);
         for (const PoseTrack& track : clip->tracks) {
-            Vec3 position, rotation;
-            track.Sample(clipTime, position, rotation);
+            Vec3 position, rotation, scale;
+            track.Sample(clipTime, position, rotation, scale);
             PartPose& pose = out[track.partIndex];
             if (track.hasPosition) {
                 pose.localPosition = pose.hasPosition ? Lerp(pose.localPosition, position, weight) : position;
@@ -326,9 +326,13 @@ void AnimatorRuntime::SamplePose(std::vector<PartPose>& out) const {
                     pose.hasRotation ? LerpAngles(pose.localEulerDegrees, rotation, weight) : rotation;
                 pose.hasRotation = true;
             }
+            if (track.hasScale) {
+                pose.localScale = pose.hasScale ? Lerp(pose.localScale, scale, weight) : scale;
+                pose.hasScale = true;
+            }
         }
     }
-    std::erase_if(out, [](const PartPose& p) { return !p.hasPosition && !p.hasRotation; });
+    std::erase_if(out, [](const PartPose& p) { return !p.hasPosition && !p.hasRotation && !p.hasScale; });
 }
 
 }  // namespace ms

@@ -17,6 +17,8 @@ struct PartPose {
     Vec3 localPosition;
     bool hasRotation = false;
     Vec3 localEulerDegrees;
+    bool hasScale = false;
+    Vec3 localScale;
 };
 
 // One object's animator: parameter values, and the current state and time of every layer of a

@@ -321,6 +321,7 @@ void Animator::ApplyPose() {
         if (!part) continue;
         if (pose.hasPosition) part->SetLocalPosition(pose.localPosition);
         if (pose.hasRotation) part->SetLocalEulerAngles(pose.localEulerDegrees);
+        if (pose.hasScale) part->SetLocalScale(pose.localScale);
     }
 }
 

@@ -1,0 +1,107 @@
+#include "bot/FormChooser.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "bot/BotHands.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+
+namespace ms {
+namespace {
+
+int Index(BotForm form) { return static_cast<int>(form); }
+
+}  // namespace
+
+void FormChooser::SetTactics(const std::vector<std::string>& names) {
+    for (int f = 0; f < 3; ++f) {
+        fights_[f] = false;
+        for (const std::string& n : settings_.tactics[f])
+            fights_[f] = fights_[f] || std::find(names.begin(), names.end(), n) != names.end();
+    }
+}
+
+void FormChooser::Reset() {
+    current_ = goal_ = BotForm::None;
+    since_ = robotSince_ = nextLook_ = 0;
+    heavyAt_ = -1e9;
+}
+
+BotForm FormChooser::Shown(const Scene& scene) const {
+    for (int f = 0; f < 3; ++f) {
+        const GameObject* panel = scene.FindByPath(settings_.panels[f]);
+        if (panel && panel->activeInHierarchy()) return static_cast<BotForm>(f);
+    }
+    return BotForm::None;
+}
+
+BotForm FormChooser::Decide(const Situation& s) const {
+    if (s.current == BotForm::None) return BotForm::None;
+    if (!HasTactics(s.current)) {
+        // Never stay where nobody fights: on to the truck if it fights, else back to the robot.
+        return s.current == BotForm::Croc && HasTactics(BotForm::Truck) ? BotForm::Truck : BotForm::Robot;
+    }
+    if (s.stayed < settings_.minStay) return s.current;
+    if (s.heavySeen && HasTactics(BotForm::Truck)) return BotForm::Truck;
+    if (HasTactics(BotForm::Croc) && (s.nearest <= settings_.closeRange || s.variety)) return BotForm::Croc;
+    return BotForm::Robot;
+}
+
+bool FormChooser::SeesHeavy(const Scene& scene, const BotView& view) const {
+    const Vec3 facing = view.Facing();
+    const float cosCone = std::cos(settings_.heavyCone * kDeg2Rad);
+    for (const auto& object : scene.Objects()) {
+        const GameObject& o = *object;
+        bool heavy = false;
+        for (const std::string& tag : settings_.heavyTags) heavy = heavy || o.CompareTag(tag);
+        for (const std::string& name : settings_.heavyNames) heavy = heavy || o.name().rfind(name, 0) == 0;
+        if (!heavy || o.IsPendingRemoval() || !o.activeInHierarchy()) continue;
+        Vec3 offset = o.transform().position() - view.centre;
+        offset.y = 0;
+        const float distance = offset.Length();
+        if (distance > settings_.heavyRange) continue;
+        if (distance < 1e-3f || Dot(offset / distance, facing) >= cosCone) return true;
+    }
+    return false;
+}
+
+bool FormChooser::Step(const Scene& scene, const BotView& view, BotHands& hands) {
+    const BotForm shown = Shown(scene);
+    if (shown == BotForm::None || !view.mapShown) return false;
+    if (shown != current_) {
+        current_ = shown;
+        since_ = view.time;
+        robotSince_ = view.time;
+    }
+    if (view.time >= nextLook_) {
+        nextLook_ = view.time + settings_.lookEvery;
+        if (SeesHeavy(scene, view)) heavyAt_ = view.time;
+    }
+    const SeenEnemy* nearest = view.Nearest();
+    if (shown != BotForm::Robot || !nearest || nearest->distance > settings_.varietyRange) robotSince_ = view.time;
+
+    BotForm wanted;
+    if (goal_ != BotForm::None && goal_ != shown && HasTactics(goal_)) {
+        wanted = goal_;  // passing through on the way
+    } else {
+        Situation s;
+        s.current = shown;
+        s.stayed = view.time - since_;
+        s.nearest = nearest ? nearest->distance : 1e9f;
+        s.heavySeen = view.time - heavyAt_ <= settings_.heavyMemory;
+        s.variety = view.time - robotSince_ >= settings_.varietyAfter;
+        wanted = Decide(s);
+    }
+    goal_ = wanted;
+    if (wanted == shown || wanted == BotForm::None) return false;
+    const std::string& button = Index(wanted) > Index(shown) ? settings_.towardTruck[Index(shown)]
+                                                             : settings_.towardRobot[Index(shown)];
+    if (button.empty()) return false;
+    hands.ReleaseAll();
+    if (!hands.Tap(scene, button)) return false;
+    robotSince_ = view.time;
+    return true;
+}
+
+}  // namespace ms

@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include "CaseName.h"
+#include "bot/FormChooser.h"
+
+namespace ms {
+namespace {
+
+using Form = BotForm;
+
+struct ChoiceCase {
+    const char* name;
+    std::vector<std::string> tactics;
+    Form current;
+    double stayed;
+    float nearest;
+    bool heavy;
+    bool variety;
+    Form wanted;
+};
+
+class FormChoice : public ::testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(FormChoice, HeadsForTheFormThatServes) {
+    const ChoiceCase& c = GetParam();
+    FormChooser chooser;
+    chooser.SetTactics(c.tactics);
+    FormChooser::Situation s;
+    s.current = c.current;
+    s.stayed = c.stayed;
+    s.nearest = c.nearest;
+    s.heavySeen = c.heavy;
+    s.variety = c.variety;
+    EXPECT_EQ(chooser.Decide(s), c.wanted);
+}
+
+const std::vector<std::string> kAll = {"robot", "croc", "truck"};
+const std::vector<std::string> kRobotOnly = {"robot"};
+const std::vector<std::string> kNoCroc = {"robot", "bike"};
+
+INSTANTIATE_TEST_SUITE_P(
+    FormChooser, FormChoice,
+    ::testing::Values(
+        ChoiceCase{"robot_alone_never_changes", kRobotOnly, Form::Robot, 100, 3, true, true, Form::Robot},
+        ChoiceCase{"close_enemy_calls_the_croc", kAll, Form::Robot, 20, 8, false, false, Form::Croc},
+        ChoiceCase{"tank_in_front_calls_the_truck_over_the_croc", kAll, Form::Robot, 20, 8, true, false, Form::Truck},
+        ChoiceCase{"too_soon_to_leave", kAll, Form::Croc, 5, 40, true, false, Form::Croc},
+        ChoiceCase{"far_enemies_back_to_the_robot", kAll, Form::Truck, 20, 40, false, false, Form::Robot},
+        ChoiceCase{"variety_takes_the_croc_out", kAll, Form::Robot, 70, 25, false, true, Form::Croc},
+        ChoiceCase{"truck_without_croc_tactics", kNoCroc, Form::Robot, 20, 5, true, false, Form::Truck},
+        ChoiceCase{"croc_without_tactics_moves_on_at_once", kNoCroc, Form::Croc, 0, 5, true, false, Form::Truck},
+        ChoiceCase{"croc_without_tactics_back_to_the_robot", kRobotOnly, Form::Croc, 0, 5, true, false, Form::Robot},
+        ChoiceCase{"truck_without_tactics_back_to_the_robot", kRobotOnly, Form::Truck, 0, 5, true, false, Form::Robot},
+        ChoiceCase{"nothing_shown_nothing_chosen", kAll, Form::None, 100, 5, true, false, Form::None}),
+    test::CaseName());
+
+}  // namespace
+}  // namespace ms
