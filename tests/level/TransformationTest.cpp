@@ -208,8 +208,10 @@ TEST_P(Unlocks, HighlightOnEnteringAForm) {
     run.Complete(!c.toBike);
     EXPECT_EQ(run.Highlight(button), c.shown);
     EXPECT_EQ(run.Pref(flag), c.shown || c.seenBefore ? 1 : 0);
+    run.RunFor(3.3);
     EXPECT_TRUE(run.ui->unlockImages[0]->activeSelf());
-    run.RunFor(3.45);
+    EXPECT_EQ(run.Highlight(button), c.shown);
+    run.RunFor(0.25);
     EXPECT_EQ(run.Highlight(button), c.shownLater);
     EXPECT_FALSE(run.ui->unlockImages[0]->activeSelf());
     for (int other = 0; other < 4; ++other) {
