@@ -327,8 +327,10 @@ TEST_P(WindowGamePlayHud, CrocAndBikePanelsReachTheirBindingsAndInputs) {
         {"/HUD/CrocControls/FlameButton", nullptr, nullptr},
         {"/HUD/CrocControls/ChargeButton", nullptr, nullptr},
         {"/HUD/CrocControls/ToRobotButton", nullptr, nullptr},
-        {"/HUD/CrocControls/ToBikeButton", nullptr, nullptr},
     });
+    // A transform button starts a change, which takes every panel away: show it again for the next.
+    ShowPanel("EnableHorseControls");
+    WorkEach({{"/HUD/CrocControls/ToBikeButton", nullptr, nullptr}});
     ShowPanel("EnableBikeControls");
     WorkEach({
         {"/HUD/BikeControls/GunButton", nullptr, nullptr},
