@@ -13,6 +13,7 @@
 #include "enemies/EnemyHealth.h"
 #include "enemies/MuscleCarHealthFunctionality.h"
 #include "enemies/RobotEnemyGorvanHealthFunctionality.h"
+#include "level/FormSwap.h"
 #include "level/GameManager.h"
 #include "level/LevelStats.h"
 #include "level/SpawnLocation.h"
@@ -27,7 +28,9 @@
 #include "player/CameraRot.h"
 #include "player/PlayerShootingControls.h"
 #include "player/ShakeObject.h"
+#include "player/TigerController.h"
 #include "ui/UIManager.h"
+#include "ui/WingsOpener.h"
 
 namespace ms {
 
@@ -61,6 +64,9 @@ void RegisterGameTypes() {
     RegisterComponent<combat::Destroy>();
     RegisterComponent<EnemyBulletMover>();
     RegisterComponent<EnemyMissileMover>();
+    RegisterComponent<TigerController>();
+    RegisterComponent<WingsOpener>();
+    RegisterComponent<FormSwap>();
 }
 
 }  // namespace ms

@@ -23,7 +23,7 @@ class Text;
 // results and unlocks. Other components reach it through `instance`. Its concerns are spread over
 // UIManager.cpp (creation, start-up, story box), UIManagerHud.cpp (panels, joystick, HUD, sounds),
 // UIManagerRewards.cpp (points, results, unlocks, enemy replacement) and UIManagerNavigation.cpp
-// (pause, and leaving the level by a scene load).
+// (pause, and leaving the level by a scene load) and UIManagerFlight.cpp (the tiger's flight mode).
 class UIManager : public Component {
     MS_COMPONENT(UIManager, Component)
 public:
@@ -70,6 +70,11 @@ public:
     void Restart();
     void Menu();
     void NextLevel();
+
+    // Flight mode of the winged tiger; the take-off and landing buttons call these.
+    void OnPressFlightMode();
+    void OnExitFlightMode();
+    void WingCloser();
 
     Ref<Image> LoadingSlider;
     std::vector<Ref<GameObject>> Controls;

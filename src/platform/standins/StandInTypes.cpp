@@ -2,6 +2,7 @@
 
 #include "platform/core/Bind.h"
 #include "platform/standins/FollowCamera.h"
+#include "platform/standins/HelicopterController.h"
 #include "platform/standins/MiniMap.h"
 #include "platform/standins/MiniMapIcon.h"
 #include "platform/standins/ThirdPersonMover.h"
@@ -13,6 +14,7 @@ void RegisterStandInTypes() {
     RegisterComponent<FollowCamera>();
     RegisterComponent<MiniMap>();
     RegisterComponent<MiniMapIcon>();
+    RegisterComponent<HelicopterController>();
 }
 
 }  // namespace ms

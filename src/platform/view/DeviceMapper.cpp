@@ -23,6 +23,10 @@ DeviceState DeviceMapper::Read(const gfx::InputDevices& d) {
     s.fireBullets = d.KeyHeld(SDL_SCANCODE_SPACE) || d.GamepadHeld(SDL_CONTROLLER_BUTTON_A);
     s.fireMissile = d.KeyHeld(SDL_SCANCODE_LCTRL) || d.KeyHeld(SDL_SCANCODE_F) ||
                     d.GamepadHeld(SDL_CONTROLLER_BUTTON_B);
+    // F already fires the missile, so descent has keys of its own.
+    s.rise = d.KeyHeld(SDL_SCANCODE_SPACE) || d.KeyHeld(SDL_SCANCODE_R) || d.GamepadHeld(SDL_CONTROLLER_BUTTON_DPAD_UP);
+    s.fall = d.KeyHeld(SDL_SCANCODE_LSHIFT) || d.KeyHeld(SDL_SCANCODE_RSHIFT) || d.KeyHeld(SDL_SCANCODE_C) ||
+             d.GamepadHeld(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
     return s;
 }
 

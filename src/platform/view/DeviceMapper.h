@@ -14,11 +14,14 @@ struct DeviceState {
     float vertical = 0.0f;
     bool fireBullets = false;
     bool fireMissile = false;
+    bool rise = false;  // the flight controls' climb and descent
+    bool fall = false;
 };
 
 // Fixed desktop and gamepad controls: WASD and the arrows steer ("Horizontal", "Vertical"), Space
 // fires bullets, Left Ctrl or F fires a missile; the pad's left stick steers, A fires bullets and B
-// a missile. Opposite keys held together cancel out.
+// a missile. In flight Space or R climbs and Shift or C descends ("Rise", "Fall"), on the pad the
+// d-pad's up and down. Opposite keys held together cancel out.
 class DeviceMapper {
 public:
     static DeviceState Read(const gfx::InputDevices& devices);

@@ -25,6 +25,8 @@ constexpr const char* kHorizontal = "Horizontal";
 constexpr const char* kVertical = "Vertical";
 constexpr const char* kFireBullets = "FireBullets";
 constexpr const char* kFireMissile = "FireMissile";
+constexpr const char* kRise = "Rise";
+constexpr const char* kFall = "Fall";
 
 gfx::Rect ToRect(const UiRect& r) { return {r.x, r.y, r.w, r.h}; }
 
@@ -235,7 +237,8 @@ void ViewSystem::WriteInput(const DeviceState& d) {
     axis(kHorizontal, h);
     axis(kVertical, v);
 
-    std::map<std::string, bool> held{{kFireBullets, d.fireBullets}, {kFireMissile, d.fireMissile}};
+    std::map<std::string, bool> held{
+        {kFireBullets, d.fireBullets}, {kFireMissile, d.fireMissile}, {kRise, d.rise}, {kFall, d.fall}};
     for (const std::string& name : touches_.HeldInputButtons()) held[name] = true;
     for (auto& [name, was] : writtenButtons_)
         if (!held.count(name)) held[name] = false;
