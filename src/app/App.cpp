@@ -101,7 +101,10 @@ std::unique_ptr<GameSession> App::MakeSession(const std::string& gameData, std::
                                               bool throwaway) {
     SessionConfig config;
     config.seed = seed;
-    if (headless) config.lockstepLoadFrames = kHeadlessLoadFrames;
+    if (headless) {
+        config.lockstepLoadFrames = kHeadlessLoadFrames;
+        config.openAddresses = false;
+    }
     if (options_.dataDir) {
         config.dataDir = *options_.dataDir;
     } else if (throwaway) {

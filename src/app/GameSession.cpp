@@ -41,6 +41,7 @@ GameSession::GameSession(const SessionConfig& config) : config_(config), engine_
     engine_.Services().Register(&services_);
     services_.prefs.Open(config_.dataDir);
     services_.analytics.Configure(config_.dataDir);
+    if (!config_.openAddresses) services_.opener.SetProgram("");
     // Read before the window opens: it paces its frames by them. A data folder may go without
     // settings (no store addresses then), but broken ones stop the start.
     const std::string settingsFile = config_.gameData + "/settings.json";
@@ -100,7 +101,8 @@ bool GameSession::Start(const std::string* sceneName, std::string& error) {
 bool GameSession::SkipsTheFrontEnd(const std::string* sceneName) const {
     const std::string first = scenes_->SceneNameAt(0);
     if (sceneName && *sceneName != first) return true;
-    // A build list that begins with the level itself has no front end in it.
+    // The game's list begins with the splash, whose scene starts analytics; a data folder whose list
+    // begins with the level itself has no front end in it.
     return first == kGameplayScene;
 }
 

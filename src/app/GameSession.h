@@ -27,6 +27,8 @@ struct SessionConfig {
     // Headless runs set this so that background scene loads land on a fixed frame (see
     // SceneManager::SetLockstepFrames) and a seed replays exactly across level changes.
     int lockstepLoadFrames = 0;
+    // Whether addresses the game opens start the desktop's browser; headless runs only log them.
+    bool openAddresses = true;
 };
 
 // One running game: engine, platform services, the engine's systems (scenes, physics, animation,

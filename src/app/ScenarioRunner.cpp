@@ -455,6 +455,7 @@ void ScenarioRunner::Run(const Scenario& scenario, const std::string& file, std:
     config.dataDir = dir.path();
     config.gameData = gameData_;
     config.lockstepLoadFrames = kHeadlessLoadFrames;
+    config.openAddresses = false;
     Input::Reset();
     ctx.session = std::make_unique<GameSession>(config);
 

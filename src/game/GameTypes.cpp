@@ -29,6 +29,13 @@
 #include "player/PlayerShootingControls.h"
 #include "player/ShakeObject.h"
 #include "player/TigerController.h"
+#include "ui/AnalyticsInitializer.h"
+#include "ui/ConsentScript.h"
+#include "ui/CursorLockHide.h"
+#include "ui/LevelSelection.h"
+#include "ui/MainMenu.h"
+#include "ui/MenuButtonRotate.h"
+#include "ui/StartNextScene.h"
 #include "ui/UIManager.h"
 #include "ui/WingsOpener.h"
 
@@ -48,6 +55,13 @@ void RegisterGameTypes() {
     RegisterComponent<SpawnLocation>();
     RegisterComponent<Timer>();
     RegisterComponent<UIManager>();
+    RegisterComponent<StartNextScene>();
+    RegisterComponent<ConsentScript>();
+    RegisterComponent<MainMenu>();
+    RegisterComponent<MenuButtonRotate>();
+    RegisterComponent<CursorLockHide>();
+    RegisterComponent<AnalyticsInitializer>();
+    RegisterComponent<LevelSelection>();
     RegisterComponent<EnemyHealth>();
     RegisterComponent<MuscleCarHealthFunctionality>();
     RegisterComponent<RobotEnemyGorvanHealthFunctionality>();

@@ -27,14 +27,15 @@ using test::TempDir;
 
 struct StartCase {
     const char* name;
-    bool stockData;     // the game's data (build list: GamePlay) or the test data (Tiny, Other)
+    bool stockData;     // the game's data (build list: Splash ... GamePlay) or the test data (Tiny, Other)
     const char* scene;  // null: build index 0
     bool initialised;
 };
 
 class RunStart : public ::testing::TestWithParam<StartCase> {};
 
-// The front end initialises analytics; a run that starts past it gets it from the program, once.
+// The front end initialises analytics (the game's splash does, at creation); a run that starts past
+// it gets it from the program, once.
 TEST_P(RunStart, InitialisesAnalyticsOnlyWhenTheRunSkipsTheFrontEnd) {
     const StartCase& c = GetParam();
     RegisterComponent<test::Counter>();
@@ -64,7 +65,7 @@ TEST_P(RunStart, InitialisesAnalyticsOnlyWhenTheRunSkipsTheFrontEnd) {
 
 INSTANTIATE_TEST_SUITE_P(App, RunStart,
                          ::testing::Values(StartCase{"GamePlayByName", true, "GamePlay", true},
-                                           StartCase{"BuildListBeginningWithTheLevel", true, nullptr, true},
+                                           StartCase{"SplashOfTheGame", true, nullptr, true},
                                            StartCase{"BuildIndexZero", false, nullptr, false},
                                            StartCase{"FirstSceneByName", false, "Tiny", false},
                                            StartCase{"LaterScene", false, "Other", true}),

@@ -126,8 +126,9 @@ TEST_F(Input, TapInsideOneFrameKeepsBothFlags) {
 
 TEST_F(Input, MouseIsOneMoreFingerAndTouchEchoesAreIgnored) {
     input.BeginFrame();
-    input.HandleEvent(MouseMove(10, 10));  // hover: no finger
+    input.HandleEvent(MouseMove(10, 10));  // hover: no finger, but the cursor is wanted
     EXPECT_TRUE(input.Fingers().empty());
+    EXPECT_TRUE(input.MouseActive());
     input.HandleEvent(MouseButton(SDL_MOUSEBUTTONDOWN, 640, 360));
     ASSERT_NE(Get(kMouseFingerId), nullptr);
     EXPECT_FLOAT_EQ(Get(kMouseFingerId)->position.x, 800);  // window 1280 -> canvas 1600
@@ -140,7 +141,9 @@ TEST_F(Input, MouseIsOneMoreFingerAndTouchEchoesAreIgnored) {
     input.BeginFrame();
     input.BeginFrame();
     input.HandleEvent(MouseButton(SDL_MOUSEBUTTONDOWN, 100, 100, SDL_TOUCH_MOUSEID));
+    input.HandleEvent(MouseMove(120, 100, SDL_TOUCH_MOUSEID));
     EXPECT_TRUE(input.Fingers().empty());
+    EXPECT_FALSE(input.MouseActive());  // a touch never brings the cursor back
 }
 
 TEST_F(Input, KeysArePressedOnceHeldUntilReleasedAndIgnoreRepeats) {

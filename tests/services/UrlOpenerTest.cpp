@@ -114,6 +114,19 @@ TEST(UrlOpener, MissingOpenerIsLogged) {
     }
 }
 
+// Headless runs open nothing, but an address that would be refused is still refused.
+TEST(UrlOpener, WithoutAProgramOnlyLogsAllowedAddresses) {
+    const UrlOpener opener("");
+    std::size_t cursor = Log::LineCount();
+    EXPECT_TRUE(opener.Open("https://example.com/terms"));
+    EXPECT_EQ(Log::LinesSince(cursor), std::vector<std::string>{"UrlOpener: not opening 'https://example.com/terms' (no opener in this run)"});
+    cursor = Log::LineCount();
+    EXPECT_FALSE(opener.Open("javascript:alert(1)"));
+    const std::vector<std::string> lines = Log::LinesSince(cursor);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("refused"), std::string::npos) << lines[0];
+}
+
 TEST(UrlOpener, DefaultsToTheDesktopOpener) {
     EXPECT_EQ(UrlOpener().Program(), "xdg-open");
     UrlOpener opener;

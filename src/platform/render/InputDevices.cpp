@@ -46,6 +46,7 @@ void InputDevices::BeginFrame() {
     released_.fill(false);
     padPressed_.fill(false);
     resized_ = false;
+    mouseActive_ = false;
 }
 
 Vec2 InputDevices::ApplyDeadZone(Vec2 raw) const {
@@ -144,12 +145,15 @@ void InputDevices::HandleEvent(const SDL_Event& e) {
             break;
         // SDL echoes touches as mouse events; those are already fingers.
         case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which != SDL_TOUCH_MOUSEID) mouseActive_ = true;
             if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
                 FingerDown(kMouseFingerId, FromWindow(e.button.x, e.button.y));
             break;
         case SDL_MOUSEMOTION:
-            if (e.motion.which != SDL_TOUCH_MOUSEID)
+            if (e.motion.which != SDL_TOUCH_MOUSEID) {
+                mouseActive_ = true;
                 FingerMove(kMouseFingerId, FromWindow(e.motion.x, e.motion.y));
+            }
             break;
         case SDL_MOUSEBUTTONUP:
             if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)

@@ -34,6 +34,8 @@ public:
     void HandleEvent(const SDL_Event& e);
 
     const std::vector<Finger>& Fingers() const { return fingers_; }
+    // This frame the mouse (not a touch echoed as one) moved or was pressed.
+    bool MouseActive() const { return mouseActive_; }
 
     bool KeyHeld(SDL_Scancode key) const { return Valid(key) && held_[key]; }
     bool KeyPressed(SDL_Scancode key) const { return Valid(key) && pressed_[key]; }
@@ -77,6 +79,7 @@ private:
     bool padsStarted_ = false;
     bool quit_ = false;
     bool resized_ = false;
+    bool mouseActive_ = false;
     int windowWidth_ = 1280;
     int windowHeight_ = 720;
     float canvasWidth_ = 1280;

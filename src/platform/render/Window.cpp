@@ -181,6 +181,8 @@ void Window::SetCursorVisible(bool visible) { SDL_ShowCursor(visible ? SDL_ENABL
 
 bool Window::SetRelativeMouse(bool on) { return SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE) == 0; }
 
+void Window::ConfineMouse(bool on) { SDL_SetWindowGrab(window_, on ? SDL_TRUE : SDL_FALSE); }
+
 std::string Window::GlRendererName() const {
     const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     return name ? name : "unknown renderer";

@@ -46,6 +46,8 @@ public:
     static void SetCursorVisible(bool visible);
     // Hides the cursor and reports relative motion only, for mouse-look.
     static bool SetRelativeMouse(bool on);
+    // Keeps the pointer inside the window (it still moves freely there).
+    void ConfineMouse(bool on);
 
     SDL_Window* Handle() const { return window_; }
     // The GL renderer string, e.g. "llvmpipe (LLVM 15.0.6, 256 bits)".

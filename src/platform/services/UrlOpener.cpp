@@ -83,6 +83,10 @@ bool UrlOpener::Open(std::string_view url) const {
         return false;
     }
     const std::string address(url);
+    if (program_.empty()) {
+        Log::Write("UrlOpener: not opening '" + address + "' (no opener in this run)");
+        return true;
+    }
     char* argv[] = {const_cast<char*>(program_.c_str()), const_cast<char*>(address.c_str()), nullptr};
 
     posix_spawn_file_actions_t actions;

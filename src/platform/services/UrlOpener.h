@@ -15,7 +15,8 @@ public:
     UrlOpener() = default;
     explicit UrlOpener(std::string program) : program_(std::move(program)) {}
 
-    // A program name (looked up in PATH) or a path.
+    // A program name (looked up in PATH) or a path. Empty opens nothing: allowed addresses are only
+    // logged, as in headless runs, where no one is there to read a browser.
     void SetProgram(std::string program) { program_ = std::move(program); }
     const std::string& Program() const { return program_; }
 

@@ -254,15 +254,21 @@ void ViewSystem::WriteInput(const DeviceState& d) {
 void ViewSystem::ApplyScreenSettings() {
     if (!Platform::Installed()) return;
     const ScreenSettings& s = Platform::Screen();
-    const int cursor = s.cursorVisible ? 1 : 0;
+    // The game has no mouse look, and its on-screen buttons must stay pressable with a mouse. So a
+    // locked cursor is kept inside the window rather than taken over (relative mode would freeze
+    // the pointer), and a hidden one comes back while the mouse moves, going again once it has
+    // rested for a while. A touch never shows it.
+    const auto now = std::chrono::steady_clock::now();
+    if (devices_.MouseActive()) mouseShownUntil_ = now + kCursorRestTime;
+    const int cursor = s.cursorVisible || now < mouseShownUntil_ ? 1 : 0;
     const int sleep = s.sleepTimeout == ScreenSettings::kNeverSleep ? 0 : 1;
-    const int relative = s.cursorLock == CursorLock::Locked ? 1 : 0;
+    const int confined = s.cursorLock != CursorLock::None ? 1 : 0;
     if (cursor != lastCursor_) gfx::Window::SetCursorVisible(cursor != 0);
     if (sleep != lastSleep_) gfx::Window::SetScreenSleep(sleep != 0);
-    if (relative != lastRelative_) gfx::Window::SetRelativeMouse(relative != 0);
+    if (confined != lastConfined_) window_->ConfineMouse(confined != 0);
     lastCursor_ = cursor;
     lastSleep_ = sleep;
-    lastRelative_ = relative;
+    lastConfined_ = confined;
 }
 
 void ViewSystem::UpdateUi() {

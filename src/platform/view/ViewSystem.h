@@ -133,7 +133,9 @@ private:
     bool quit_ = false;
     bool screenshotPending_ = false;
     int framesDrawn_ = 0;
-    int lastCursor_ = -1, lastSleep_ = -1, lastRelative_ = -1;
+    static constexpr std::chrono::seconds kCursorRestTime{2};
+    std::chrono::steady_clock::time_point mouseShownUntil_{};
+    int lastCursor_ = -1, lastSleep_ = -1, lastConfined_ = -1;
 };
 
 }  // namespace ms

@@ -1,0 +1,9 @@
+#include "ui/AnalyticsInitializer.h"
+
+#include "platform/services/Platform.h"
+
+namespace ms {
+
+void AnalyticsInitializer::Awake() { Platform::Events().Initialize(); }
+
+}  // namespace ms
