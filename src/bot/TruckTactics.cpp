@@ -50,7 +50,7 @@ void TruckTactics::Reset() {
 
 void TruckTactics::Act(TacticsContext& c) {
     const SeenEnemy* target = c.view.Nearest();
-    Drive(c, target ? target->bearing : 0.0f, target != nullptr);
+    Drive(c, target);
 
     bool shoot = false;
     if (target && target->distance <= settings_.fireRange) {
@@ -71,7 +71,7 @@ void TruckTactics::TapEvery(TacticsContext& c, const std::string& button, double
     if (c.hands.Tap(c.scene, Path(button))) nextAt = c.view.time + settings_.tapPause;
 }
 
-void TruckTactics::Drive(TacticsContext& c, float bearing, bool haveTarget) {
+void TruckTactics::Drive(TacticsContext& c, const SeenEnemy* target) {
     const BotView& view = c.view;
     // Headway while on the pedal: none means a wall or a kerb is in the way.
     if (checkTime_ < 0 || view.time < backOffUntil_) {
@@ -95,14 +95,17 @@ void TruckTactics::Drive(TacticsContext& c, float bearing, bool haveTarget) {
         forward = false;
         steer = backOffSteer_;
     } else {
-        if (haveTarget) {
-            if (bearing > settings_.steerDeadband) steer = 1;
-            if (bearing < -settings_.steerDeadband) steer = -1;
+        float probe = settings_.wallProbe;
+        if (target) {
+            if (target->bearing > settings_.steerDeadband) steer = 1;
+            if (target->bearing < -settings_.steerDeadband) steer = -1;
+            // The target itself is what it means to run into.
+            if (std::fabs(target->bearing) < 45.0f) probe = std::min(probe, target->distance - settings_.probeStart - 2.0f);
         }
-        // A wall ahead that is not the target: turn to the freer side.
-        if (WallAhead(c, 0.0f) && !(haveTarget && std::fabs(bearing) <= settings_.steerDeadband)) {
-            const bool leftFree = !WallAhead(c, -35.0f);
-            const bool rightFree = !WallAhead(c, 35.0f);
+        // A wall ahead: turn to the freer side.
+        if (probe > 0.0f && WallAhead(c, 0.0f, probe)) {
+            const bool leftFree = !WallAhead(c, -35.0f, probe);
+            const bool rightFree = !WallAhead(c, 35.0f, probe);
             if (steer == 0 || (steer < 0 && !leftFree) || (steer > 0 && !rightFree)) {
                 steer = rightFree ? 1 : (leftFree ? -1 : backOffSteer_);
             }
@@ -114,9 +117,9 @@ void TruckTactics::Drive(TacticsContext& c, float bearing, bool haveTarget) {
     right_.Set(c.scene, Path(settings_.right), steer > 0);
 }
 
-bool TruckTactics::WallAhead(TacticsContext& c, float yawOffset) const {
+bool TruckTactics::WallAhead(TacticsContext& c, float yawOffset, float length) const {
     const Vec3 dir = Quat::AngleAxis(yawOffset, Vec3::Up()) * c.view.Facing();
-    return c.steering.Blocked(c.view.centre + dir * settings_.probeStart, dir, settings_.wallProbe);
+    return c.steering.Blocked(c.view.centre + dir * settings_.probeStart, dir, length);
 }
 
 bool TruckTactics::ClearShot(TacticsContext& c, const SeenEnemy& enemy) const {

@@ -56,9 +56,9 @@ private:
         void Set(const Scene& scene, const std::string& path, bool held);
     };
 
-    void Drive(TacticsContext& context, float bearing, bool haveTarget);
+    void Drive(TacticsContext& context, const SeenEnemy* target);
     bool ClearShot(TacticsContext& context, const SeenEnemy& enemy) const;
-    bool WallAhead(TacticsContext& context, float yawOffset) const;
+    bool WallAhead(TacticsContext& context, float yawOffset, float length) const;
     void TapEvery(TacticsContext& context, const std::string& button, double& nextAt);
     std::string Path(const std::string& button) const { return settings_.panel + "/" + button; }
     void LetGo();
