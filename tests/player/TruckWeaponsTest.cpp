@@ -101,19 +101,27 @@ protected:
 
 struct Gun {
     const char* name;
-    void (BikeShootingControls::*fire)(bool);
+    bool second;
     const char* round;
 };
-const Gun kGuns[] = {{"FirstGun", &BikeShootingControls::FireBullet, "Bullet"},
-                     {"SecondGun", &BikeShootingControls::FireBullet1, "Bullet1"}};
+const Gun kGuns[] = {{"FirstGun", false, "Bullet"}, {"SecondGun", true, "Bullet1"}};
 
-class BikeGunTest : public TruckFixture, public ::testing::WithParamInterface<Gun> {};
+class BikeGunTest : public TruckFixture, public ::testing::WithParamInterface<Gun> {
+protected:
+    void Hold(bool val) {
+        if (GetParam().second) {
+            guns->FireBullet1(val);
+        } else {
+            guns->FireBullet(val);
+        }
+    }
+};
 
 TEST_P(BikeGunTest, TapShorterThanThePeriodFiresOnePairOfItsOwnRoundsAndTwoFlashes) {
     const Gun& gun = GetParam();
-    (guns->*gun.fire)(true);
+    Hold(true);
     RunFor(0.25);
-    (guns->*gun.fire)(false);
+    Hold(false);
     RunFor(1.5);
 
     const std::vector<Spawn> rounds = SpawnsOf(gun.round);
@@ -136,7 +144,7 @@ TEST_P(BikeGunTest, BothGunsKeepTheirOwnRhythmUntilEitherIsReleased) {
     RunUntilTime(start, 0.15);
     guns->FireBullet1(true);
     RunUntilTime(start, 1.0);
-    (guns->*GetParam().fire)(false);
+    Hold(false);
     EXPECT_EQ(guns->RunningSequenceCount(), 0u);
     RunFor(1.0);
 
