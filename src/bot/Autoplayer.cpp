@@ -1,6 +1,7 @@
 #include "bot/Autoplayer.h"
 
 #include "bot/RobotTactics.h"
+#include "bot/TruckTactics.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
@@ -12,6 +13,7 @@ Autoplayer::Autoplayer(std::uint32_t seed) : Autoplayer(seed, Settings{}) {}
 Autoplayer::Autoplayer(std::uint32_t seed, Settings settings)
     : settings_(std::move(settings)), rng_(seed), perception_(settings_.enemySprite) {
     AddTactics(std::make_unique<RobotTactics>());
+    AddTactics(std::make_unique<TruckTactics>());
 }
 
 Autoplayer::~Autoplayer() { hands_.ReleaseAll(); }

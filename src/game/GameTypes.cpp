@@ -25,7 +25,9 @@
 #include "platform/standins/StandInTypes.h"
 #include "platform/physicscomp/Physics.h"
 #include "platform/ui/UiTypes.h"
+#include "player/BikeShootingControls.h"
 #include "player/CameraRot.h"
+#include "player/MonsterTruckShooter.h"
 #include "player/PlayerShootingControls.h"
 #include "player/ShakeObject.h"
 #include "player/TigerController.h"
@@ -69,6 +71,8 @@ void RegisterGameTypes() {
     RegisterComponent<EnemyRobotShooter>();
     RegisterComponent<EnemyRobotMover>();
     RegisterComponent<PlayerShootingControls>();
+    RegisterComponent<BikeShootingControls>();
+    RegisterComponent<MonsterTruckShooter>();
     RegisterComponent<ShakeObject>();
     RegisterComponent<CameraRot>();
     RegisterComponent<PlayerBulletMover>();

@@ -336,6 +336,7 @@ TEST_P(WindowGamePlayHud, CrocAndBikePanelsReachTheirBindingsAndInputs) {
         {"/HUD/BikeControls/GunButton", nullptr, nullptr},
         {"/HUD/BikeControls/GunButton1", nullptr, nullptr},
         {"/HUD/BikeControls/MissileButton", nullptr, nullptr},
+        {"/HUD/BikeControls/TruckGunButton", nullptr, nullptr},
         {"/HUD/BikeControls/ToCrocButton", nullptr, nullptr},
     });
 }
