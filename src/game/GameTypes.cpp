@@ -29,6 +29,7 @@
 #include "player/PlayerShootingControls.h"
 #include "player/ShakeObject.h"
 #include "player/TigerController.h"
+#include "player/TyreMovement.h"
 #include "ui/UIManager.h"
 #include "ui/WingsOpener.h"
 
@@ -67,6 +68,7 @@ void RegisterGameTypes() {
     RegisterComponent<TigerController>();
     RegisterComponent<WingsOpener>();
     RegisterComponent<FormSwap>();
+    RegisterComponent<TyreMovement>();
 }
 
 }  // namespace ms

@@ -145,6 +145,7 @@ void PhysicsWorld::RebuildBody(Body& b) {
 void PhysicsWorld::RemoveBody(BodyId id) {
     Body* b = FindBody(id, "RemoveBody");
     if (!b) return;
+    RemoveVehiclesOf(*b);
     const btTransform world = b->rigid->getWorldTransform();
     RemoveBodyFromWorld(*b);
     const std::vector<ColliderRecord*> attached = std::move(b->attached);

@@ -84,6 +84,8 @@ PhysicsWorld::PhysicsWorld()
 }
 
 PhysicsWorld::~PhysicsWorld() {
+    for (auto& [id, v] : vehicles_) world_->removeAction(v->vehicle.get());
+    vehicles_.clear();
     for (auto& [id, c] : colliders_) {
         if (c->objectInWorld) world_->removeCollisionObject(c->object.get());
     }
