@@ -99,8 +99,8 @@ VehicleId PhysicsWorld::AddVehicle(BodyId bodyId, const VehicleDesc& desc) {
         info.m_rollInfluence = desc.rollInfluence;
     }
     // A parked vehicle must still notice the controls: a sleeping body ignores the wheels.
+    ++body->vehicles;
     body->rigid->forceActivationState(DISABLE_DEACTIVATION);
-    world_->addAction(v->vehicle.get());
     const VehicleId id = v->id;
     vehicles_.emplace(id.value, std::move(v));
     return id;
@@ -109,18 +109,17 @@ VehicleId PhysicsWorld::AddVehicle(BodyId bodyId, const VehicleDesc& desc) {
 void PhysicsWorld::RemoveVehicle(VehicleId id) {
     Vehicle* v = FindVehicle(id, "RemoveVehicle");
     if (!v) return;
-    world_->removeAction(v->vehicle.get());
-    if (!v->body->kinematic) {
+    if (--v->body->vehicles == 0 && !v->body->kinematic) {
         v->body->rigid->forceActivationState(ACTIVE_TAG);
         v->body->rigid->activate(true);
     }
     vehicles_.erase(id.value);
 }
 
-void PhysicsWorld::RemoveVehiclesOf(const Body& body) {
+void PhysicsWorld::RemoveVehiclesOf(Body& body) {
+    body.vehicles = 0;
     for (auto it = vehicles_.begin(); it != vehicles_.end();) {
         if (it->second->body == &body) {
-            world_->removeAction(it->second->vehicle.get());
             it = vehicles_.erase(it);
         } else {
             ++it;

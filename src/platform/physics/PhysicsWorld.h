@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -134,7 +135,7 @@ private:
 
     Body* FindBody(BodyId id, const char* what) const;
     Vehicle* FindVehicle(VehicleId id, const char* what) const;
-    void RemoveVehiclesOf(const Body& body);
+    void RemoveVehiclesOf(Body& body);
     ColliderRecord* FindCollider(ColliderId id, const char* what) const;
 
     void ConfigureBody(Body& body);
@@ -177,7 +178,7 @@ private:
     Vec3 gravity_{0.0f, -9.81f, 0.0f};
     std::unordered_map<std::uint32_t, std::unique_ptr<Body>> bodies_;
     std::unordered_map<std::uint32_t, std::unique_ptr<ColliderRecord>> colliders_;
-    std::unordered_map<std::uint32_t, std::unique_ptr<Vehicle>> vehicles_;
+    std::map<std::uint32_t, std::unique_ptr<Vehicle>> vehicles_;  // in id order: they update in turn
     std::vector<ColliderRecord*> attachedTriggers_;
     mutable std::vector<Body*> staleBounds_;
     std::uint32_t nextBodyId_ = 1;

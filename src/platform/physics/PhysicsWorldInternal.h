@@ -81,6 +81,7 @@ struct PhysicsWorld::Body {
     btVector3 startAngular{0, 0, 0};
     bool inWorld = false;
     bool staleBounds = false;  // moved since its bounds were last refreshed
+    int vehicles = 0;          // vehicles riding it: it never sleeps while it has one
 };
 
 struct PhysicsWorld::ColliderRecord {
