@@ -140,8 +140,11 @@ void PhysicsWorld::SetVehicleControls(VehicleId id, const VehicleControls& c) {
         v->vehicle->setBrake(c.brake, i);
         v->vehicle->setSteeringValue(w.steered ? c.steer : 0.0f, i);
     }
-    // A body put to sleep by a rebuild must wake for the pedals.
-    if (c.engineForce != 0.0f) v->body->rigid->activate(true);
+    // Whatever reset its state since (a rebuild, a teleport), a body carrying wheels never sleeps.
+    if (v->body->rigid->getActivationState() != DISABLE_DEACTIVATION) {
+        v->body->rigid->forceActivationState(DISABLE_DEACTIVATION);
+        v->body->rigid->activate(true);
+    }
 }
 
 VehicleState PhysicsWorld::ReadVehicle(VehicleId id) const {
