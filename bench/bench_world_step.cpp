@@ -65,10 +65,13 @@ constexpr float kTruckMass = 1200.0f;
 constexpr float kWheelRadius = 1.0f;
 constexpr float kRestLength = 0.9f;
 constexpr float kStiffness = 12.0f;
-const Vec3 kTruckStart{4.0f, 0.2f, -60.0f};
+// On the ring road round the buildings (the streets between them are narrower than the truck).
+const Vec3 kTruckStart{66.0f, 0.2f, -40.0f};
+constexpr float kTruckRange = 67.0f;  // beyond it, both sides put the truck back at the start
 const Vec3 kWheels[4] = {{-1.45f, 1.7f, 1.75f}, {1.45f, 1.7f, 1.75f}, {-1.45f, 1.7f, -1.75f}, {1.45f, 1.7f, -1.75f}};
 // Full throttle, with the wheel swinging from side to side so it turns about the streets.
-float SteerAt(int step) { return std::sin(float(step) * 0.013f); }
+float SteerAt(int step) { return 0.5f * std::sin(float(step) * 0.013f); }
+bool OffTheRing(float x, float z) { return std::abs(x) > kTruckRange || std::abs(z) > kTruckRange; }
 
 // Counts the contact callbacks it gets, so the dispatch has real receivers.
 class ContactCounter : public Component {
@@ -229,6 +232,13 @@ struct EngineCity {
             engine.Clock().SetInFixedStep(true);  // as the frame does around fixed updates
             truck->FixedUpdate();
             engine.Clock().SetInFixedStep(false);
+            Transform& t = truck->transform();
+            if (OffTheRing(t.position().x, t.position().z)) {
+                t.SetPositionAndRotation(kTruckStart, Quat::Identity());
+                auto* rb = truck->GetComponent<Rigidbody>();
+                rb->SetVelocity({});
+                rb->SetAngularVelocity({});
+            }
         }
         physics.PhysicsStep(kStep);
         navigation.Navigate(kStep);
@@ -355,6 +365,12 @@ struct BareCity {
             truckSteer += std::clamp(wanted - truckSteer, -most, most);
             const float speed = truck->getRigidBody()->getLinearVelocity().dot(
                 truck->getRigidBody()->getWorldTransform().getBasis().getColumn(2));
+            btRigidBody& body = *truck->getRigidBody();
+            if (OffTheRing(body.getWorldTransform().getOrigin().x(), body.getWorldTransform().getOrigin().z())) {
+                body.setWorldTransform(btTransform(btQuaternion::getIdentity(), {kTruckStart.x, kTruckStart.y, kTruckStart.z}));
+                body.setLinearVelocity({0, 0, 0});
+                body.setAngularVelocity({0, 0, 0});
+            }
             for (int i = 0; i < 4; ++i) {
                 truck->applyEngineForce(speed < 25.0f ? kTruckMass * 8.0f / 4.0f : 0.0f, i);
                 truck->setBrake(0.0f, i);
@@ -408,6 +424,7 @@ void WorldStep(benchmark::State& state, bool withTruck) {
     state.counters["arrivals"] = double(city.arrivals - arrivalsBefore);
     state.counters["manifolds"] = double(bare.dispatcher.getNumManifolds());
     if (city.truck) state.counters["truck_speed"] = city.truck->forwardSpeed;
+    if (bare.truck) state.counters["bare_truck_speed"] = bare.truck->getCurrentSpeedKmHour() / 3.6;
     Input::Reset();
 }
 
