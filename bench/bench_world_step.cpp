@@ -69,8 +69,8 @@ constexpr float kStiffness = 12.0f;
 const Vec3 kTruckStart{66.0f, 0.2f, -40.0f};
 constexpr float kTruckRange = 67.0f;  // beyond it, both sides put the truck back at the start
 const Vec3 kWheels[4] = {{-1.45f, 1.7f, 1.75f}, {1.45f, 1.7f, 1.75f}, {-1.45f, 1.7f, -1.75f}, {1.45f, 1.7f, -1.75f}};
-// Full throttle, with the wheel swinging from side to side so it turns about the streets.
-float SteerAt(int step) { return 0.5f * std::sin(float(step) * 0.013f); }
+// Full throttle along the ring road, weaving a little, put back at the start when it leaves it.
+float SteerAt(int step) { return 0.04f * std::sin(float(step) * 0.013f); }
 bool OffTheRing(float x, float z) { return std::abs(x) > kTruckRange || std::abs(z) > kTruckRange; }
 
 // Counts the contact callbacks it gets, so the dispatch has real receivers.
@@ -145,6 +145,7 @@ struct EngineCity {
     int step = 0;
     long arrivals = 0;
     VehicleController* truck = nullptr;
+    double truckTravel = 0;  // summed |speed| x step, to show it really drives
 
     explicit EngineCity(bool withTruck = false) {
         RegisterPhysicsTypes();
@@ -232,6 +233,7 @@ struct EngineCity {
             engine.Clock().SetInFixedStep(true);  // as the frame does around fixed updates
             truck->FixedUpdate();
             engine.Clock().SetInFixedStep(false);
+            truckTravel += std::abs(truck->forwardSpeed) * kStep;
             Transform& t = truck->transform();
             if (OffTheRing(t.position().x, t.position().z)) {
                 t.SetPositionAndRotation(kTruckStart, Quat::Identity());
@@ -274,6 +276,7 @@ struct BareCity {
     std::unique_ptr<btDefaultVehicleRaycaster> raycaster;
     std::unique_ptr<btRaycastVehicle> truck;
     float truckSteer = 0.0f;
+    double truckTravel = 0;
 
     explicit BareCity(bool withTruck = false) {
         world.setGravity({0, -9.81f, 0});
@@ -366,6 +369,7 @@ struct BareCity {
             const float speed = truck->getRigidBody()->getLinearVelocity().dot(
                 truck->getRigidBody()->getWorldTransform().getBasis().getColumn(2));
             btRigidBody& body = *truck->getRigidBody();
+            truckTravel += std::abs(speed) * kStep;
             if (OffTheRing(body.getWorldTransform().getOrigin().x(), body.getWorldTransform().getOrigin().z())) {
                 body.setWorldTransform(btTransform(btQuaternion::getIdentity(), {kTruckStart.x, kTruckStart.y, kTruckStart.z}));
                 body.setLinearVelocity({0, 0, 0});
@@ -423,8 +427,8 @@ void WorldStep(benchmark::State& state, bool withTruck) {
     state.counters["contacts/step"] = double(city.Contacts() - contactsBefore) / steps;
     state.counters["arrivals"] = double(city.arrivals - arrivalsBefore);
     state.counters["manifolds"] = double(bare.dispatcher.getNumManifolds());
-    if (city.truck) state.counters["truck_speed"] = city.truck->forwardSpeed;
-    if (bare.truck) state.counters["bare_truck_speed"] = bare.truck->getCurrentSpeedKmHour() / 3.6;
+    if (city.truck) state.counters["truck_m_per_s"] = city.truckTravel / (kStep * city.step);
+    if (bare.truck) state.counters["bare_truck_m_per_s"] = bare.truckTravel / (kStep * bare.step);
     Input::Reset();
 }
 
