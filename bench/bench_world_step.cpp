@@ -7,11 +7,16 @@
 // plus the navigation system's agent update. Bare step: btDiscreteDynamicsWorld::stepSimulation.
 // Both run in the same loop, alternating which goes first, so machine noise hits them alike.
 // Target: engine / bare <= 1.3.
+//
+// BM_WorldStepWithTruck adds the monster truck driving through the streets among those bodies: on
+// the engine side the level's VehicleController on a Rigidbody, on the bare side a btRaycastVehicle
+// with the same wheels and springs, both given the same pedal and steering each step.
 
 #include <benchmark/benchmark.h>
 
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -32,6 +37,10 @@
 #include "platform/physicscomp/PhysicsSystem.h"
 #include "platform/physicscomp/Rigidbody.h"
 #include "platform/physicscomp/SphereCollider.h"
+#include "platform/standins/VehicleController.h"
+#include "platform/core/Input.h"
+
+#include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 
 namespace ms {
 namespace {
@@ -50,6 +59,19 @@ constexpr float kDropHeight = 5.0f;
 constexpr float kRadius = 0.5f;
 constexpr float kCapsuleHeight = 2.0f;
 constexpr float kAngularDrag = 0.05f;  // the Rigidbody default, as damping below
+
+// The level's truck: mass, body box, four wheels and springs as in GamePlay.json's /Bike.
+constexpr float kTruckMass = 1200.0f;
+constexpr float kWheelRadius = 1.0f;
+constexpr float kRestLength = 0.9f;
+constexpr float kStiffness = 12.0f;
+// On the ring road round the buildings (the streets between them are narrower than the truck).
+const Vec3 kTruckStart{66.0f, 0.2f, -40.0f};
+constexpr float kTruckRange = 67.0f;  // beyond it, both sides put the truck back at the start
+const Vec3 kWheels[4] = {{-1.45f, 1.7f, 1.75f}, {1.45f, 1.7f, 1.75f}, {-1.45f, 1.7f, -1.75f}, {1.45f, 1.7f, -1.75f}};
+// Full throttle along the ring road, weaving a little, put back at the start when it leaves it.
+float SteerAt(int step) { return 0.04f * std::sin(float(step) * 0.013f); }
+bool OffTheRing(float x, float z) { return std::abs(x) > kTruckRange || std::abs(z) > kTruckRange; }
 
 // Counts the contact callbacks it gets, so the dispatch has real receivers.
 class ContactCounter : public Component {
@@ -122,8 +144,10 @@ struct EngineCity {
     Destinations destinations;
     int step = 0;
     long arrivals = 0;
+    VehicleController* truck = nullptr;
+    double truckTravel = 0;  // summed |speed| x step, to show it really drives
 
-    EngineCity() {
+    explicit EngineCity(bool withTruck = false) {
         RegisterPhysicsTypes();
         RegisterAnimationTypes();
         RegisterNavigationTypes();
@@ -172,6 +196,21 @@ struct EngineCity {
             o->transform().SetPosition(Crossing(i * 7 + 2, 0.0f));
             agents.push_back(o->AddComponent<NavMeshAgent>());
         }
+        if (withTruck) {
+            GameObject* o = scene->CreateObject("Truck");
+            o->transform().SetPosition(kTruckStart);
+            o->AddComponent<Rigidbody>()->mass = kTruckMass;
+            auto* box = o->AddComponent<BoxCollider>();
+            box->center = {0, 2.0f, 0};
+            box->size = {3.8f, 1.5f, 5.6f};
+            truck = o->AddComponent<VehicleController>();
+            truck->frontWheels = {kWheels[0], kWheels[1]};
+            truck->rearWheels = {kWheels[2], kWheels[3]};
+            truck->wheelRadius = kWheelRadius;
+            truck->suspensionRestLength = kRestLength;
+            truck->suspensionStiffness = kStiffness;
+            truck->suspensionTravel = 0.6f;
+        }
         engine.SetScene(std::move(scene));
         for (NavMeshAgent* a : agents) a->SetDestination(destinations.Next());
     }
@@ -188,6 +227,21 @@ struct EngineCity {
         for (int i = 0; i < kKinematic; ++i) kinematic[std::size_t(i)]->SetPosition(KinematicAt(i, step));
         for (int i = 0; i < kRolling; ++i) rolling[std::size_t(i)]->AddForce(PushAt(i, step));
         if (const int d = DropAt(step); d >= 0) falling[std::size_t(d)]->SetPosition(FallingStart(d));
+        if (truck) {
+            Input::SetButton("Accelerate", true);
+            Input::SetAxis("Horizontal", SteerAt(step));
+            engine.Clock().SetInFixedStep(true);  // as the frame does around fixed updates
+            truck->FixedUpdate();
+            engine.Clock().SetInFixedStep(false);
+            truckTravel += std::abs(truck->forwardSpeed) * kStep;
+            Transform& t = truck->transform();
+            if (OffTheRing(t.position().x, t.position().z)) {
+                t.SetPositionAndRotation(kTruckStart, Quat::Identity());
+                auto* rb = truck->GetComponent<Rigidbody>();
+                rb->SetVelocity({});
+                rb->SetAngularVelocity({});
+            }
+        }
         physics.PhysicsStep(kStep);
         navigation.Navigate(kStep);
         for (NavMeshAgent* a : agents) {
@@ -219,8 +273,12 @@ struct BareCity {
     std::vector<std::unique_ptr<btRigidBody>> bodies;
     std::vector<btRigidBody*> kinematic, rolling, falling;
     int step = 0;
+    std::unique_ptr<btDefaultVehicleRaycaster> raycaster;
+    std::unique_ptr<btRaycastVehicle> truck;
+    float truckSteer = 0.0f;
+    double truckTravel = 0;
 
-    BareCity() {
+    explicit BareCity(bool withTruck = false) {
         world.setGravity({0, -9.81f, 0});
         AddStatic({{0, -0.5f, 0}, {kGround, 1, kGround}});
         for (const Box& b : Buildings()) AddStatic(b);
@@ -234,9 +292,32 @@ struct BareCity {
         }
         for (int i = 0; i < kRolling; ++i) rolling.push_back(AddBody(sphere, 1.0f, RollingStart(i)));
         for (int i = 0; i < kFalling; ++i) falling.push_back(AddBody(capsule, 1.0f, FallingStart(i)));
+        if (withTruck) AddTruck();
+    }
+
+    void AddTruck() {
+        auto compound = std::make_unique<btCompoundShape>();
+        btCollisionShape* box = Keep(std::make_unique<btBoxShape>(btVector3(1.9f, 0.75f, 2.8f)));
+        compound->addChildShape(btTransform(btQuaternion::getIdentity(), {0, 2.0f, 0}), box);
+        btRigidBody* body = AddBody(Keep(std::move(compound)), kTruckMass, kTruckStart);
+        body->setActivationState(DISABLE_DEACTIVATION);
+        raycaster = std::make_unique<btDefaultVehicleRaycaster>(&world);
+        btRaycastVehicle::btVehicleTuning tuning;
+        tuning.m_suspensionStiffness = kStiffness;
+        tuning.m_maxSuspensionTravelCm = 60.0f;
+        tuning.m_frictionSlip = 2.0f;
+        tuning.m_maxSuspensionForce = 5.0f * kTruckMass * 9.81f / 4.0f;
+        truck = std::make_unique<btRaycastVehicle>(tuning, body, raycaster.get());
+        truck->setCoordinateSystem(0, 1, 2);
+        for (int i = 0; i < 4; ++i) {
+            const Vec3& w = kWheels[i];
+            truck->addWheel({w.x, w.y, w.z}, {0, -1, 0}, {-1, 0, 0}, kRestLength, kWheelRadius, tuning, i < 2);
+        }
+        world.addAction(truck.get());
     }
 
     ~BareCity() {
+        if (truck) world.removeAction(truck.get());
         for (auto& b : bodies) world.removeRigidBody(b.get());
     }
 
@@ -280,6 +361,26 @@ struct BareCity {
             b.setInterpolationWorldTransform(b.getWorldTransform());
             b.activate();
         }
+        if (truck) {
+            // The controller's drive: engine force shared by the four wheels, steering eased.
+            const float wanted = SteerAt(step) * 32.0f * kDeg2Rad;
+            const float most = 120.0f * kDeg2Rad * kStep;
+            truckSteer += std::clamp(wanted - truckSteer, -most, most);
+            const float speed = truck->getRigidBody()->getLinearVelocity().dot(
+                truck->getRigidBody()->getWorldTransform().getBasis().getColumn(2));
+            btRigidBody& body = *truck->getRigidBody();
+            truckTravel += std::abs(speed) * kStep;
+            if (OffTheRing(body.getWorldTransform().getOrigin().x(), body.getWorldTransform().getOrigin().z())) {
+                body.setWorldTransform(btTransform(btQuaternion::getIdentity(), {kTruckStart.x, kTruckStart.y, kTruckStart.z}));
+                body.setLinearVelocity({0, 0, 0});
+                body.setAngularVelocity({0, 0, 0});
+            }
+            for (int i = 0; i < 4; ++i) {
+                truck->applyEngineForce(speed < 25.0f ? kTruckMass * 8.0f / 4.0f : 0.0f, i);
+                truck->setBrake(0.0f, i);
+                if (i < 2) truck->setSteeringValue(truckSteer, i);
+            }
+        }
         world.stepSimulation(kStep, 0);
         ++step;
     }
@@ -287,10 +388,11 @@ struct BareCity {
 
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-void BM_WorldStep(benchmark::State& state) {
+void WorldStep(benchmark::State& state, bool withTruck) {
     Log::SetStderr(false);
-    EngineCity city;
-    BareCity bare;
+    Input::Reset();
+    EngineCity city(withTruck);
+    BareCity bare(withTruck);
     if (!city.Ready()) {
         state.SkipWithError("the city has no navmesh or an agent is off it");
         return;
@@ -325,8 +427,15 @@ void BM_WorldStep(benchmark::State& state) {
     state.counters["contacts/step"] = double(city.Contacts() - contactsBefore) / steps;
     state.counters["arrivals"] = double(city.arrivals - arrivalsBefore);
     state.counters["manifolds"] = double(bare.dispatcher.getNumManifolds());
+    if (city.truck) state.counters["truck_m_per_s"] = city.truckTravel / (kStep * city.step);
+    if (bare.truck) state.counters["bare_truck_m_per_s"] = bare.truckTravel / (kStep * bare.step);
+    Input::Reset();
 }
+
+void BM_WorldStep(benchmark::State& state) { WorldStep(state, false); }
+void BM_WorldStepWithTruck(benchmark::State& state) { WorldStep(state, true); }
 BENCHMARK(BM_WorldStep)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
+BENCHMARK(BM_WorldStepWithTruck)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
 
 }  // namespace
 }  // namespace ms

@@ -31,6 +31,7 @@
 #include "player/PlayerShootingControls.h"
 #include "player/ShakeObject.h"
 #include "player/TigerController.h"
+#include "player/TyreMovement.h"
 #include "ui/AnalyticsInitializer.h"
 #include "ui/ConsentScript.h"
 #include "ui/CursorLockHide.h"
@@ -85,6 +86,7 @@ void RegisterGameTypes() {
     RegisterComponent<TigerController>();
     RegisterComponent<WingsOpener>();
     RegisterComponent<FormSwap>();
+    RegisterComponent<TyreMovement>();
 }
 
 }  // namespace ms

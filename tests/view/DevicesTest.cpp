@@ -81,6 +81,38 @@ TEST(DeviceMapper, PadStickAndFaceButtonsAddToKeys) {
     EXPECT_TRUE(s.fireMissile);
 }
 
+// The triggers are the truck's pedals: right accelerates, left brakes; a trigger resting a little
+// pressed reads 0, and a lost pad lets both go.
+TEST(DeviceMapper, TriggersArePedals) {
+    gfx::InputDevices devices;
+    const auto trigger = [&](SDL_GameControllerAxis which, Sint16 value) {
+        SDL_Event e{};
+        e.type = SDL_CONTROLLERAXISMOTION;
+        e.caxis.axis = static_cast<Uint8>(which);
+        e.caxis.value = value;
+        devices.HandleEvent(e);
+    };
+    trigger(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
+    trigger(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 1500);
+    DeviceState s = DeviceMapper::Read(devices);
+    EXPECT_FLOAT_EQ(s.accelerate, 1.0f);
+    EXPECT_EQ(s.brake, 0.0f);
+    EXPECT_EQ(s.vertical, 0.0f) << "triggers are not the stick";
+
+    trigger(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0);
+    trigger(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 16384);
+    s = DeviceMapper::Read(devices);
+    EXPECT_EQ(s.accelerate, 0.0f);
+    EXPECT_GT(s.brake, 0.4f);
+    EXPECT_LT(s.brake, 0.6f);
+
+    SDL_Event lost{};
+    lost.type = SDL_WINDOWEVENT;
+    lost.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    devices.HandleEvent(lost);
+    EXPECT_EQ(DeviceMapper::Read(devices).brake, 0.0f);
+}
+
 TEST(DeviceMapper, KeyNamesFromSceneData) {
     EXPECT_EQ(DeviceMapper::KeyFromName("E"), SDL_SCANCODE_E);
     EXPECT_EQ(DeviceMapper::KeyFromName("e"), SDL_SCANCODE_E);

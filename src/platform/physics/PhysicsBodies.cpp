@@ -49,7 +49,7 @@ BodyId PhysicsWorld::AddBody(const BodyDesc& desc) {
 
 void PhysicsWorld::AddBodyToWorld(Body& b) {
     world_->addRigidBody(b.rigid.get(), int(btBroadphaseProxy::DefaultFilter), int(btBroadphaseProxy::AllFilter));
-    if (b.kinematic) {
+    if (b.kinematic || b.vehicles > 0) {
         b.rigid->forceActivationState(DISABLE_DEACTIVATION);
     } else {
         b.rigid->forceActivationState(ACTIVE_TAG);
@@ -145,6 +145,7 @@ void PhysicsWorld::RebuildBody(Body& b) {
 void PhysicsWorld::RemoveBody(BodyId id) {
     Body* b = FindBody(id, "RemoveBody");
     if (!b) return;
+    RemoveVehiclesOf(*b);
     const btTransform world = b->rigid->getWorldTransform();
     RemoveBodyFromWorld(*b);
     const std::vector<ColliderRecord*> attached = std::move(b->attached);

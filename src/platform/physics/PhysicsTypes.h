@@ -24,6 +24,13 @@ struct ColliderId {
     constexpr auto operator<=>(const ColliderId&) const = default;
 };
 
+// A wheeled vehicle riding a body.
+struct VehicleId {
+    std::uint32_t value = 0;
+    constexpr bool IsValid() const { return value != 0; }
+    constexpr auto operator<=>(const VehicleId&) const = default;
+};
+
 constexpr std::uint32_t kAllLayers = 0xFFFFFFFFu;
 
 struct Pose {
@@ -109,6 +116,41 @@ struct ContactEvent {
     Vec3 point;
     Vec3 normal;
     Vec3 relativeVelocity;
+};
+
+// A raycast vehicle: each wheel is a ray cast down from its connection point (in the body's space,
+// the body's +Y up and +Z forward) that holds the body up on a spring. Wheels do not collide
+// sideways; the body's own colliders meet walls and kerb faces.
+struct WheelDesc {
+    Vec3 connection;
+    bool steered = false;
+    bool driven = true;
+};
+
+struct VehicleDesc {
+    std::vector<WheelDesc> wheels;
+    float wheelRadius = 0.5f;
+    float suspensionRestLength = 0.6f;  // spring length with no load
+    float suspensionTravel = 0.5f;      // how far the spring may compress or stretch from rest
+    float suspensionStiffness = 20.0f;  // spring force per unit of compression, per unit of body mass
+    float dampingCompression = 2.3f;
+    float dampingRelaxation = 4.4f;
+    float maxSuspensionForce = 6000.0f;  // per wheel, newtons
+    float frictionSlip = 1.5f;           // tyre grip; higher holds the road harder
+    float rollInfluence = 0.1f;          // 0: side forces at the body's centre (never tips); 1: at the ground
+};
+
+// What the driver asks for, held until changed.
+struct VehicleControls {
+    float engineForce = 0.0f;  // per driven wheel, newtons; negative drives backward
+    float brake = 0.0f;        // per wheel, newtons of brake impulse scale
+    float steer = 0.0f;        // radians, positive toward the body's +X (right)
+};
+
+struct VehicleState {
+    float forwardSpeed = 0.0f;  // along the body's +Z, units per second
+    int wheelsOnGround = 0;
+    float steer = 0.0f;
 };
 
 struct QueryFilter {

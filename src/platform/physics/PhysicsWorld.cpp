@@ -84,6 +84,7 @@ PhysicsWorld::PhysicsWorld()
 }
 
 PhysicsWorld::~PhysicsWorld() {
+    vehicles_.clear();
     for (auto& [id, c] : colliders_) {
         if (c->objectInWorld) world_->removeCollisionObject(c->object.get());
     }
@@ -119,6 +120,9 @@ void PhysicsWorld::Step(float dt) {
         if (!b->rigid->isActive()) world_->updateSingleAabb(b->rigid.get());
     }
     staleBounds_.clear();
+    // Wheels push before gravity and integration rather than after (as a Bullet action would), so a
+    // vehicle standing still reads a still velocity instead of the spring's push of this step.
+    for (auto& [id, v] : vehicles_) v->vehicle->updateVehicle(dt);
     world_->stepSimulation(dt, 0, dt);
     for (ColliderRecord* c : attachedTriggers_) {
         c->object->setWorldTransform(c->body->rigid->getWorldTransform() * c->Local());

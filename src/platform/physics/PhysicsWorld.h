@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -93,6 +94,18 @@ public:
     bool IsColliderEnabled(ColliderId id) const;
     void SetColliderLayers(ColliderId id, std::uint32_t layers);
 
+    // --- vehicles ---
+    // A raycast vehicle on a dynamic body. Removing the body removes its vehicles too. The wheel
+    // rays see every solid collider except the body's own; triggers never hold a wheel up.
+    VehicleId AddVehicle(BodyId body, const VehicleDesc& desc);
+    void RemoveVehicle(VehicleId id);
+    bool HasVehicle(VehicleId id) const;
+    void SetVehicleControls(VehicleId id, const VehicleControls& controls);
+    VehicleState ReadVehicle(VehicleId id) const;
+    // Where wheel `index` sits now, in the world, for placing its model.
+    Pose WheelPose(VehicleId id, int index) const;
+    std::size_t VehicleCount() const { return vehicles_.size(); }
+
     // --- queries (enabled colliders only) ---
     // Every collider overlapping or touching the sphere, ordered by collider id.
     std::vector<ColliderRef> OverlapSphere(const Vec3& center, float radius, std::uint32_t layerMask = kAllLayers,
@@ -116,10 +129,13 @@ private:
     struct Body;
     struct ColliderRecord;
     struct BuiltShape;
+    struct Vehicle;
     class PairFilter;
     friend class PairFilter;
 
     Body* FindBody(BodyId id, const char* what) const;
+    Vehicle* FindVehicle(VehicleId id, const char* what) const;
+    void RemoveVehiclesOf(Body& body);
     ColliderRecord* FindCollider(ColliderId id, const char* what) const;
 
     void ConfigureBody(Body& body);
@@ -162,10 +178,12 @@ private:
     Vec3 gravity_{0.0f, -9.81f, 0.0f};
     std::unordered_map<std::uint32_t, std::unique_ptr<Body>> bodies_;
     std::unordered_map<std::uint32_t, std::unique_ptr<ColliderRecord>> colliders_;
+    std::map<std::uint32_t, std::unique_ptr<Vehicle>> vehicles_;  // in id order: they update in turn
     std::vector<ColliderRecord*> attachedTriggers_;
     mutable std::vector<Body*> staleBounds_;
     std::uint32_t nextBodyId_ = 1;
     std::uint32_t nextColliderId_ = 1;
+    std::uint32_t nextVehicleId_ = 1;
     ContactTracker tracker_;
 };
 

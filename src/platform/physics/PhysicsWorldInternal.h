@@ -3,6 +3,7 @@
 // Shared by the sources that together define PhysicsWorld; nothing outside this folder includes it.
 
 #include <btBulletDynamicsCommon.h>
+#include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 
 #include <algorithm>
 #include <cmath>
@@ -80,6 +81,7 @@ struct PhysicsWorld::Body {
     btVector3 startAngular{0, 0, 0};
     bool inWorld = false;
     bool staleBounds = false;  // moved since its bounds were last refreshed
+    int vehicles = 0;          // vehicles riding it: it never sleeps while it has one
 };
 
 struct PhysicsWorld::ColliderRecord {
@@ -104,6 +106,25 @@ struct PhysicsWorld::ColliderRecord {
         using physics_internal::ToBt;
         return ToBt(pose) * btTransform(btQuaternion::getIdentity(), ToBt(center));
     }
+};
+
+// Wheel rays see solid geometry only, never the vehicle's own body nor a trigger.
+class WheelRaycaster final : public btVehicleRaycaster {
+public:
+    WheelRaycaster(btCollisionWorld& world, const btCollisionObject& self) : world_(world), self_(self) {}
+    void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override;
+
+private:
+    btCollisionWorld& world_;
+    const btCollisionObject& self_;
+};
+
+struct PhysicsWorld::Vehicle {
+    VehicleId id;
+    Body* body = nullptr;
+    std::unique_ptr<WheelRaycaster> raycaster;
+    std::unique_ptr<btRaycastVehicle> vehicle;
+    std::vector<WheelDesc> wheels;
 };
 
 }  // namespace ms

@@ -198,7 +198,11 @@ void Rigidbody::Push(PhysicsWorld& world) {
 void Rigidbody::Pull(PhysicsWorld& world) {
     if (!body_.IsValid()) return;
     const PhysicsWorld::BodyState state = world.ReadBody(body_);
-    if (!applied_.kinematic || movedThisStep_) {
+    // A body frozen on every axis moves only where code puts it, so its Transform already holds its
+    // pose; writing the body's back would undo a parent's move made earlier in this pass, and a
+    // volume riding a moving object would fall further behind it every step.
+    const bool frozen = std::all_of(std::begin(applied_.freeze), std::end(applied_.freeze), [](bool f) { return f; });
+    if ((!applied_.kinematic && !frozen) || movedThisStep_) {
         Transform& t = transform();
         t.SetPositionAndRotation(state.pose.position, state.pose.rotation);
         // Read back: that is what the next step compares against to notice moves by code.

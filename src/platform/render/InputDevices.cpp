@@ -57,6 +57,13 @@ Vec2 InputDevices::ApplyDeadZone(Vec2 raw) const {
     return {raw.x / len * out, raw.y / len * out};
 }
 
+float InputDevices::TriggerDeadZone(float raw) const {
+    // Triggers rest near 0, so half the stick's dead zone is enough.
+    const float dead = 0.5f * deadZone_;
+    if (raw <= dead) return 0.0f;
+    return std::min((raw - dead) / (1.0f - dead), 1.0f);
+}
+
 Finger* InputDevices::Find(std::int64_t id) {
     for (Finger& f : fingers_)
         if (f.id == id) return &f;
@@ -101,6 +108,7 @@ void InputDevices::ReleaseAll() {
         }
     padHeld_.fill(false);
     leftRaw_ = {};
+    leftTrigger_ = rightTrigger_ = 0.0f;
 }
 
 void InputDevices::HandleEvent(const SDL_Event& e) {
@@ -163,6 +171,8 @@ void InputDevices::HandleEvent(const SDL_Event& e) {
             const float v = std::max(e.caxis.value / 32767.0f, -1.0f);
             if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) leftRaw_.x = v;
             else if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) leftRaw_.y = -v;  // SDL's Y is down
+            else if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT) leftTrigger_ = std::max(v, 0.0f);
+            else if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) rightTrigger_ = std::max(v, 0.0f);
             break;
         }
         case SDL_CONTROLLERBUTTONDOWN:
@@ -193,6 +203,7 @@ void InputDevices::HandleEvent(const SDL_Event& e) {
             if (pads_.empty()) {
                 padHeld_.fill(false);
                 leftRaw_ = {};
+                leftTrigger_ = rightTrigger_ = 0.0f;
             }
             break;
         default: break;

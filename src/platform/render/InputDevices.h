@@ -43,6 +43,9 @@ public:
 
     // Left stick in -1..1 after a radial dead zone; Y is positive upward.
     Vec2 LeftStick() const { return ApplyDeadZone(leftRaw_); }
+    // Triggers in 0..1, below the dead zone read as 0 (worn pads rest a little pressed).
+    float LeftTrigger() const { return TriggerDeadZone(leftTrigger_); }
+    float RightTrigger() const { return TriggerDeadZone(rightTrigger_); }
     bool GamepadHeld(SDL_GameControllerButton b) const { return ValidPad(b) && padHeld_[b]; }
     bool GamepadPressed(SDL_GameControllerButton b) const { return ValidPad(b) && padPressed_[b]; }
     bool GamepadConnected() const { return !pads_.empty(); }
@@ -60,6 +63,7 @@ private:
         return b > SDL_CONTROLLER_BUTTON_INVALID && b < SDL_CONTROLLER_BUTTON_MAX;
     }
     Vec2 ApplyDeadZone(Vec2 raw) const;
+    float TriggerDeadZone(float raw) const;
     Finger* Find(std::int64_t id);
     void FingerDown(std::int64_t id, Vec2 p);
     void FingerMove(std::int64_t id, Vec2 p);
@@ -74,6 +78,8 @@ private:
     std::array<bool, SDL_CONTROLLER_BUTTON_MAX> padHeld_{};
     std::array<bool, SDL_CONTROLLER_BUTTON_MAX> padPressed_{};
     Vec2 leftRaw_;
+    float leftTrigger_ = 0.0f;
+    float rightTrigger_ = 0.0f;
     float deadZone_ = 0.2f;
     std::vector<SDL_GameController*> pads_;
     bool padsStarted_ = false;

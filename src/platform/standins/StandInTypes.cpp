@@ -6,6 +6,7 @@
 #include "platform/standins/MiniMap.h"
 #include "platform/standins/MiniMapIcon.h"
 #include "platform/standins/ThirdPersonMover.h"
+#include "platform/standins/VehicleController.h"
 
 namespace ms {
 
@@ -15,6 +16,7 @@ void RegisterStandInTypes() {
     RegisterComponent<MiniMap>();
     RegisterComponent<MiniMapIcon>();
     RegisterComponent<HelicopterController>();
+    RegisterComponent<VehicleController>();
 }
 
 }  // namespace ms

@@ -20,6 +20,8 @@ DeviceState DeviceMapper::Read(const gfx::InputDevices& d) {
                               -1.0f, 1.0f);
     s.vertical = std::clamp(KeyAxis(d, SDL_SCANCODE_S, SDL_SCANCODE_DOWN, SDL_SCANCODE_W, SDL_SCANCODE_UP) + stick.y,
                             -1.0f, 1.0f);
+    s.accelerate = d.RightTrigger();
+    s.brake = d.LeftTrigger();
     s.fireBullets = d.KeyHeld(SDL_SCANCODE_SPACE) || d.GamepadHeld(SDL_CONTROLLER_BUTTON_A);
     s.fireMissile = d.KeyHeld(SDL_SCANCODE_LCTRL) || d.KeyHeld(SDL_SCANCODE_F) ||
                     d.GamepadHeld(SDL_CONTROLLER_BUTTON_B);

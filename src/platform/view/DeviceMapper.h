@@ -12,6 +12,8 @@ namespace ms {
 struct DeviceState {
     float horizontal = 0.0f;  // -1..1
     float vertical = 0.0f;
+    float accelerate = 0.0f;  // 0..1, the pad's right trigger
+    float brake = 0.0f;       // 0..1, the left trigger
     bool fireBullets = false;
     bool fireMissile = false;
     bool rise = false;  // the flight controls' climb and descent
@@ -20,8 +22,9 @@ struct DeviceState {
 
 // Fixed desktop and gamepad controls: WASD and the arrows steer ("Horizontal", "Vertical"), Space
 // fires bullets, Left Ctrl or F fires a missile; the pad's left stick steers, A fires bullets and B
-// a missile. In flight Space or R climbs and Shift or C descends ("Rise", "Fall"), on the pad the
-// d-pad's up and down. Opposite keys held together cancel out.
+// a missile; the right and left triggers are the accelerator and brake ("Accelerate", "Brake" axes).
+// In flight Space or R climbs and Shift or C descends ("Rise", "Fall"), on the pad the d-pad's up and
+// down. Opposite keys held together cancel out.
 class DeviceMapper {
 public:
     static DeviceState Read(const gfx::InputDevices& devices);

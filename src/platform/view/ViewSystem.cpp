@@ -27,6 +27,8 @@ constexpr const char* kFireBullets = "FireBullets";
 constexpr const char* kFireMissile = "FireMissile";
 constexpr const char* kRise = "Rise";
 constexpr const char* kFall = "Fall";
+constexpr const char* kAccelerate = "Accelerate";
+constexpr const char* kBrake = "Brake";
 
 gfx::Rect ToRect(const UiRect& r) { return {r.x, r.y, r.w, r.h}; }
 
@@ -236,6 +238,8 @@ void ViewSystem::WriteInput(const DeviceState& d) {
     };
     axis(kHorizontal, h);
     axis(kVertical, v);
+    axis(kAccelerate, d.accelerate);
+    axis(kBrake, d.brake);
 
     std::map<std::string, bool> held{
         {kFireBullets, d.fireBullets}, {kFireMissile, d.fireMissile}, {kRise, d.rise}, {kFall, d.fall}};
