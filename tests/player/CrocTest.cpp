@@ -163,13 +163,15 @@ using CrocGunsTest = CrocFixture;
 
 TEST_F(CrocGunsTest, HeldGunsShowShellsEveryFrameAndFirePairsMoreThanTwoTermsApart) {
     const double pressed = Time::time();
+    // Shots leave before the frame's move, from where the muzzles stood then.
+    const Vec3 right = muzzles[0]->position(), left = muzzles[1]->position();
     Input::SetButton("FireBullets", true);
     Frames(1);
     // The first pair comes at once, from both muzzles, with a flash at each and a light shake.
     const std::vector<Spawn> first = SpawnsOf("Bullet");
     ASSERT_EQ(first.size(), 2u);
-    EXPECT_NEAR(Distance(first[0].position, muzzles[0]->position()), 0.0f, 1e-4f);
-    EXPECT_NEAR(Distance(first[1].position, muzzles[1]->position()), 0.0f, 1e-4f);
+    EXPECT_NEAR(Distance(first[0].position, right), 0.0f, 1e-4f);
+    EXPECT_NEAR(Distance(first[1].position, left), 0.0f, 1e-4f);
     EXPECT_NEAR(Angle(first[1].rotation, muzzles[1]->rotation()), 0.0f, 0.01f);
     EXPECT_EQ(Live("Flash"), 2u);
     EXPECT_FLOAT_EQ(shake->shakeAmount, 0.1f);
@@ -202,6 +204,9 @@ TEST_F(CrocGunsTest, BothButtonsHeldPaceGunsAndMissilesEachOnTheirOwn) {
     Input::SetButton("FireMissile", true);
     RunFor(3.0);
     Input::SetButton("FireBullets", false);
+    Frames(1);
+    // The missiles held alone leave the shells hidden.
+    EXPECT_TRUE(ShellsHidden());
     Input::SetButton("FireMissile", false);
 
     const std::vector<double> guns = PairTimes(SpawnsOf("Bullet"));
@@ -215,8 +220,6 @@ TEST_F(CrocGunsTest, BothButtonsHeldPaceGunsAndMissilesEachOnTheirOwn) {
         EXPECT_GT(gap, 1.0);
         EXPECT_LE(gap, 1.0 + test::kFrame + 1e-6);
     }
-    // A missile press alone leaves the guns and their shells alone.
-    EXPECT_TRUE(ShellsHidden());
 }
 
 TEST_F(CrocGunsTest, ReleaseAndPressAgainWaitsOutTheStampButALongBreakFiresAtOnce) {
@@ -278,8 +281,8 @@ const StickCase kStickCases[] = {
     {"Centred", 0.0f, 0.0f, 0.0f, 0.0f},
     {"FullRight", 1.0f, 0.0f, 30.0f, 0.0f},
     {"HalfLeft", -0.5f, 0.0f, -15.0f, 0.0f},
-    {"Forward", 0.0f, 1.0f, 0.0f, kSpeed},
-    {"HalfBack", 0.0f, -0.5f, 0.0f, -kSpeed / 2},
+    {"Forward", 0.0f, 1.0f, 0.0f, 6.0f},
+    {"HalfBack", 0.0f, -0.5f, 0.0f, -3.0f},
 };
 INSTANTIATE_TEST_SUITE_P(Rows, CrocStickTest, ::testing::ValuesIn(kStickCases), test::CaseName());
 
