@@ -51,8 +51,10 @@ void CrocTactics::Act(TacticsContext& c) {
         int near = 0;
         for (const SeenEnemy& e : c.view.enemies) near += e.distance <= settings_.surroundRange;
         const Vec3 ahead = target->offset / std::max(target->distance, 0.1f);
-        // The rounds fly straight out of the muzzles: only a clear way is worth the fire.
-        const bool clear = !c.steering.Blocked(c.view.centre, ahead, std::max(target->distance - 2.0f, 0.0f));
+        // The rounds fly straight out of the muzzles: only a clear way is worth the fire. The
+        // enemy's own body is met a few units short of its middle, and close in it is all there is.
+        const bool clear = target->distance <= settings_.closeRange ||
+                           !c.steering.Blocked(c.view.centre, ahead, target->distance - settings_.bodyReach);
         const bool facing = std::fabs(target->bearing) <= settings_.fireCone;
         guns = clear && facing && target->distance <= settings_.gunRange;
         missiles = clear && facing && target->distance >= settings_.missileMin &&
@@ -84,7 +86,9 @@ void CrocTactics::Drive(TacticsContext& c, const Vec3& wanted, float distance, f
     const Vec3 aim = distance < 12.0f ? wanted : heading;
     const float bearing = BearingOf(facing, aim);
     const float turn = std::clamp(bearing / settings_.fullTurnAt, -1.0f, 1.0f);
-    const bool drive = std::fabs(bearing) <= settings_.driveCone && distance > stopAt;
+    // Turning is slow: something close needs a narrow cone, or the croc circles it for ever.
+    const float cone = settings_.driveCone * std::clamp(distance / settings_.wideConeFrom, 0.2f, 1.0f);
+    const bool drive = std::fabs(bearing) <= cone && distance > stopAt;
     Stick(turn, drive ? 1.0f : 0.0f);
     if (StuckCheck(c, drive)) backOffUntil_ = c.view.time + settings_.backOffSeconds;
 }

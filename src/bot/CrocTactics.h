@@ -33,7 +33,9 @@ public:
         float surroundRange = 9.0f;
         int surroundCount = 2;      // this many enemies within surroundRange call for the sweep
         float fullTurnAt = 8.0f;    // degrees off at which the stick is pushed all the way
-        float driveCone = 35.0f;    // drives forward only while the heading is this close
+        float driveCone = 35.0f;    // drives forward only while the heading is this close ...
+        float wideConeFrom = 25.0f; // ... for a goal this far off; nearer, the cone narrows
+        float bodyReach = 4.0f;     // a shot meets an enemy's body this much short of its middle
         float powerPause = 2.8f;    // seconds between two power taps: a flame runs this long
         float roamMin = 4.0f, roamMax = 8.0f;
         float stuckWindow = 1.5f, stuckDistance = 0.75f, backOffSeconds = 1.2f;
