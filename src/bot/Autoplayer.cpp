@@ -1,5 +1,6 @@
 #include "bot/Autoplayer.h"
 
+#include "bot/CrocTactics.h"
 #include "bot/RobotTactics.h"
 #include "bot/TruckTactics.h"
 #include "platform/core/GameObject.h"
@@ -14,6 +15,7 @@ Autoplayer::Autoplayer(std::uint32_t seed, Settings settings)
     : settings_(std::move(settings)), rng_(seed), perception_(settings_.enemySprite) {
     AddTactics(std::make_unique<RobotTactics>());
     AddTactics(std::make_unique<TruckTactics>());
+    AddTactics(std::make_unique<CrocTactics>());
 }
 
 Autoplayer::~Autoplayer() { hands_.ReleaseAll(); }

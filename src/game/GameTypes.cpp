@@ -28,6 +28,7 @@
 #include "player/BikeShootingControls.h"
 #include "player/CameraRot.h"
 #include "player/MonsterTruckShooter.h"
+#include "player/CrocShootingControls.h"
 #include "player/PlayerShootingControls.h"
 #include "player/ShakeObject.h"
 #include "player/TigerController.h"
@@ -74,6 +75,7 @@ void RegisterGameTypes() {
     RegisterComponent<PlayerShootingControls>();
     RegisterComponent<BikeShootingControls>();
     RegisterComponent<MonsterTruckShooter>();
+    RegisterComponent<CrocShootingControls>();
     RegisterComponent<ShakeObject>();
     RegisterComponent<CameraRot>();
     RegisterComponent<PlayerBulletMover>();
