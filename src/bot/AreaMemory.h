@@ -31,6 +31,8 @@ public:
     void Clear();
 
     bool Seen(const Vec3& at) const { return seen_.count(Key(Cell(at.x), Cell(at.z))) != 0; }
+    // Counts the cell at `at` as looked over (nothing to look for there: no ground, say).
+    void MarkSeen(const Vec3& at) { seen_.insert(Key(Cell(at.x), Cell(at.z))); }
 
 private:
     int Cell(float v) const;

@@ -2,6 +2,7 @@
 
 #include "bot/CrocTactics.h"
 #include "bot/RobotTactics.h"
+#include "bot/TigerTactics.h"
 #include "bot/TruckTactics.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -15,6 +16,8 @@ Autoplayer::Autoplayer(std::uint32_t seed, Settings settings)
     : settings_(std::move(settings)), rng_(seed), perception_(settings_.enemySprite) {
     AddTactics(std::make_unique<RobotTactics>());
     AddTactics(std::make_unique<TruckTactics>());
+    // Before the croc's: the tiger fights on the croc's panel too, and is told apart by its own buttons.
+    AddTactics(std::make_unique<TigerTactics>());
     AddTactics(std::make_unique<CrocTactics>());
 }
 

@@ -43,7 +43,7 @@ public:
     Autoplayer(std::uint32_t seed, Settings settings);
     ~Autoplayer() override;
 
-    // Tactics are tried in the order added; the robot's and the truck's come built in.
+    // Tactics are tried in the order added; the robot's, the truck's and the tiger's come built in.
     void AddTactics(std::unique_ptr<FormTactics> tactics);
 
     SystemSlot Slot() const override { return SystemSlot::Player; }

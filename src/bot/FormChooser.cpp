@@ -6,6 +6,7 @@
 #include "bot/BotHands.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
+#include "platform/physicscomp/Physics.h"
 
 namespace ms {
 namespace {
@@ -15,7 +16,7 @@ int Index(BotForm form) { return static_cast<int>(form); }
 }  // namespace
 
 void FormChooser::SetTactics(const std::vector<std::string>& names) {
-    for (int f = 0; f < 3; ++f) {
+    for (int f = 0; f < kForms; ++f) {
         fights_[f] = false;
         for (const std::string& n : settings_.tactics[f])
             fights_[f] = fights_[f] || std::find(names.begin(), names.end(), n) != names.end();
@@ -24,12 +25,20 @@ void FormChooser::SetTactics(const std::vector<std::string>& names) {
 
 void FormChooser::Reset() {
     current_ = goal_ = BotForm::None;
-    since_ = robotSince_ = nextLook_ = 0;
+    flying_ = false;
+    since_ = robotSince_ = nextLook_ = reachAt_ = 0;
     heavyAt_ = -1e9;
 }
 
+bool FormChooser::Flying(const Scene& scene) const {
+    const GameObject* button = scene.FindByPath(settings_.flightButton);
+    return button && button->activeInHierarchy();
+}
+
 BotForm FormChooser::Shown(const Scene& scene) const {
-    for (int f = 0; f < 3; ++f) {
+    // The tiger shares the croc's panel: its own buttons (or the landing button) tell it apart.
+    if (Flying(scene)) return BotForm::Tiger;
+    for (int f = kForms - 1; f >= 0; --f) {
         const GameObject* panel = scene.FindByPath(settings_.panels[f]);
         if (panel && panel->activeInHierarchy()) return static_cast<BotForm>(f);
     }
@@ -38,12 +47,21 @@ BotForm FormChooser::Shown(const Scene& scene) const {
 
 BotForm FormChooser::Decide(const Situation& s) const {
     if (s.current == BotForm::None) return BotForm::None;
+    const bool fly = s.outOfReach && HasTactics(BotForm::Tiger);
+    if (s.current == BotForm::Tiger && s.flying) return BotForm::Tiger;  // nothing but landing leaves the air
     if (!HasTactics(s.current)) {
-        // Never stay where nobody fights: on to the truck if it fights, else back to the robot.
+        // Never stay where nobody fights: into the air when nothing is within reach, on to the truck
+        // if it fights, else back to the robot.
+        if (s.current == BotForm::Croc && fly) return BotForm::Tiger;
         return s.current == BotForm::Croc && HasTactics(BotForm::Truck) ? BotForm::Truck : BotForm::Robot;
     }
     if (s.stayed < settings_.minStay) return s.current;
+    if (s.current == BotForm::Tiger) {
+        if (s.heavySeen && HasTactics(BotForm::Truck)) return BotForm::Truck;
+        return fly || s.stayed < settings_.tigerStay ? BotForm::Tiger : BotForm::Robot;
+    }
     if (s.heavySeen && HasTactics(BotForm::Truck)) return BotForm::Truck;
+    if (fly) return BotForm::Tiger;
     if (HasTactics(BotForm::Croc) && (s.nearest <= settings_.closeRange || s.variety)) return BotForm::Croc;
     return BotForm::Robot;
 }
@@ -66,17 +84,32 @@ bool FormChooser::SeesHeavy(const Scene& scene, const BotView& view) const {
     return false;
 }
 
+bool FormChooser::InReach(const BotView& view) const {
+    const SeenEnemy* nearest = view.Nearest();
+    if (!nearest || nearest->distance > settings_.reachRange) return false;
+    if (nearest->distance <= settings_.closeRange) return true;
+    // Buildings in between: not within reach until a way round them is found.
+    const Vec3 dir = nearest->offset / nearest->distance;
+    return !Physics::Raycast(view.centre + Vec3::Up() * 1.0f + dir * 1.5f, dir, nearest->distance - 4.0f, nullptr,
+                             kAllLayers, false);
+}
+
 bool FormChooser::Step(const Scene& scene, const BotView& view, BotHands& hands) {
     const BotForm shown = Shown(scene);
     if (shown == BotForm::None || !view.mapShown) return false;
-    if (shown != current_) {
+    const bool flying = shown == BotForm::Tiger && Flying(scene);
+    // The tiger's stay counts from its landing.
+    if (shown != current_ || (flying_ && !flying)) {
         current_ = shown;
         since_ = view.time;
         robotSince_ = view.time;
+        reachAt_ = view.time;
     }
+    flying_ = flying;
     if (view.time >= nextLook_) {
         nextLook_ = view.time + settings_.lookEvery;
         if (SeesHeavy(scene, view)) heavyAt_ = view.time;
+        if (InReach(view)) reachAt_ = view.time;
     }
     const SeenEnemy* nearest = view.Nearest();
     if (shown != BotForm::Robot || !nearest || nearest->distance > settings_.varietyRange) robotSince_ = view.time;
@@ -91,12 +124,13 @@ bool FormChooser::Step(const Scene& scene, const BotView& view, BotHands& hands)
         s.nearest = nearest ? nearest->distance : 1e9f;
         s.heavySeen = view.time - heavyAt_ <= settings_.heavyMemory;
         s.variety = view.time - robotSince_ >= settings_.varietyAfter;
+        s.outOfReach = view.time - reachAt_ >= settings_.reachPatience;
+        s.flying = flying;
         wanted = Decide(s);
     }
     goal_ = wanted;
     if (wanted == shown || wanted == BotForm::None) return false;
-    const std::string& button = Index(wanted) > Index(shown) ? settings_.towardTruck[Index(shown)]
-                                                             : settings_.towardRobot[Index(shown)];
+    const std::string& button = settings_.change[Index(shown)][Index(wanted)];
     if (button.empty()) return false;
     hands.ReleaseAll();
     if (!hands.Tap(scene, button)) return false;

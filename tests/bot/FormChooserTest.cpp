@@ -17,6 +17,8 @@ struct ChoiceCase {
     bool heavy;
     bool variety;
     Form wanted;
+    bool outOfReach = false;
+    bool flying = false;
 };
 
 class FormChoice : public ::testing::TestWithParam<ChoiceCase> {};
@@ -31,12 +33,15 @@ TEST_P(FormChoice, HeadsForTheFormThatServes) {
     s.nearest = c.nearest;
     s.heavySeen = c.heavy;
     s.variety = c.variety;
+    s.outOfReach = c.outOfReach;
+    s.flying = c.flying;
     EXPECT_EQ(chooser.Decide(s), c.wanted);
 }
 
 const std::vector<std::string> kAll = {"robot", "croc", "truck"};
 const std::vector<std::string> kRobotOnly = {"robot"};
 const std::vector<std::string> kNoCroc = {"robot", "bike"};
+const std::vector<std::string> kFlying = {"robot", "truck", "tiger"};
 
 INSTANTIATE_TEST_SUITE_P(
     FormChooser, FormChoice,
@@ -51,7 +56,17 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"croc_without_tactics_moves_on_at_once", kNoCroc, Form::Croc, 0, 5, true, false, Form::Truck},
         ChoiceCase{"croc_without_tactics_back_to_the_robot", kRobotOnly, Form::Croc, 0, 5, true, false, Form::Robot},
         ChoiceCase{"truck_without_tactics_back_to_the_robot", kRobotOnly, Form::Truck, 0, 5, true, false, Form::Robot},
-        ChoiceCase{"nothing_shown_nothing_chosen", kAll, Form::None, 100, 5, true, false, Form::None}),
+        ChoiceCase{"nothing_shown_nothing_chosen", kAll, Form::None, 100, 5, true, false, Form::None},
+        // The tiger: taken when nothing is within reach, left only on the ground.
+        ChoiceCase{"out_of_reach_calls_the_tiger", kFlying, Form::Robot, 20, 80, false, false, Form::Tiger, true},
+        ChoiceCase{"out_of_reach_without_tiger_tactics", kAll, Form::Robot, 20, 80, false, false, Form::Robot, true},
+        ChoiceCase{"croc_without_tactics_takes_off", kFlying, Form::Croc, 0, 80, false, false, Form::Tiger, true},
+        ChoiceCase{"tank_beats_the_flight", kFlying, Form::Robot, 20, 80, true, false, Form::Truck, true},
+        ChoiceCase{"never_leaves_the_air", kFlying, Form::Tiger, 100, 5, true, false, Form::Tiger, false, true},
+        ChoiceCase{"landed_tiger_fights_its_stay", kFlying, Form::Tiger, 20, 5, false, false, Form::Tiger},
+        ChoiceCase{"landed_tiger_back_to_the_robot", kFlying, Form::Tiger, 40, 5, false, false, Form::Robot},
+        ChoiceCase{"landed_tiger_stays_while_out_of_reach", kFlying, Form::Tiger, 40, 80, false, false, Form::Tiger, true},
+        ChoiceCase{"landed_tiger_to_the_truck_for_a_tank", kFlying, Form::Tiger, 20, 30, true, false, Form::Truck}),
     test::CaseName());
 
 }  // namespace
