@@ -25,7 +25,7 @@ void FormChooser::SetTactics(const std::vector<std::string>& names) {
 void FormChooser::Reset() {
     current_ = goal_ = BotForm::None;
     since_ = robotSince_ = nextLook_ = 0;
-    heavyAt_ = -1e9;
+    heavyAt_ = tankAt_ = -1e9;
 }
 
 BotForm FormChooser::Shown(const Scene& scene) const {
@@ -42,13 +42,16 @@ BotForm FormChooser::Decide(const Situation& s) const {
         // Never stay where nobody fights: on to the truck if it fights, else back to the robot.
         return s.current == BotForm::Croc && HasTactics(BotForm::Truck) ? BotForm::Truck : BotForm::Robot;
     }
+    if (s.tankSeen && HasTactics(BotForm::Truck)) return BotForm::Truck;
     if (s.stayed < settings_.minStay) return s.current;
     if (s.heavySeen && HasTactics(BotForm::Truck)) return BotForm::Truck;
     if (HasTactics(BotForm::Croc) && (s.nearest <= settings_.closeRange || s.variety)) return BotForm::Croc;
     return BotForm::Robot;
 }
 
-bool FormChooser::SeesHeavy(const Scene& scene, const BotView& view) const {
+bool FormChooser::SeesHeavy(const Scene& scene, const BotView& view, bool* tank) const {
+    *tank = false;
+    bool seen = false;
     const Vec3 facing = view.Facing();
     const float cosCone = std::cos(settings_.heavyCone * kDeg2Rad);
     for (const auto& object : scene.Objects()) {
@@ -61,9 +64,12 @@ bool FormChooser::SeesHeavy(const Scene& scene, const BotView& view) const {
         offset.y = 0;
         const float distance = offset.Length();
         if (distance > settings_.heavyRange) continue;
-        if (distance < 1e-3f || Dot(offset / distance, facing) >= cosCone) return true;
+        if (distance < 1e-3f || Dot(offset / distance, facing) >= cosCone) {
+            seen = true;
+            *tank = *tank || o.CompareTag(settings_.tankTag);
+        }
     }
-    return false;
+    return seen;
 }
 
 bool FormChooser::Step(const Scene& scene, const BotView& view, BotHands& hands) {
@@ -76,7 +82,9 @@ bool FormChooser::Step(const Scene& scene, const BotView& view, BotHands& hands)
     }
     if (view.time >= nextLook_) {
         nextLook_ = view.time + settings_.lookEvery;
-        if (SeesHeavy(scene, view)) heavyAt_ = view.time;
+        bool tank = false;
+        if (SeesHeavy(scene, view, &tank)) heavyAt_ = view.time;
+        if (tank) tankAt_ = view.time;
     }
     const SeenEnemy* nearest = view.Nearest();
     if (shown != BotForm::Robot || !nearest || nearest->distance > settings_.varietyRange) robotSince_ = view.time;
@@ -90,6 +98,7 @@ bool FormChooser::Step(const Scene& scene, const BotView& view, BotHands& hands)
         s.stayed = view.time - since_;
         s.nearest = nearest ? nearest->distance : 1e9f;
         s.heavySeen = view.time - heavyAt_ <= settings_.heavyMemory;
+        s.tankSeen = view.time - tankAt_ <= settings_.heavyMemory;
         s.variety = view.time - robotSince_ >= settings_.varietyAfter;
         wanted = Decide(s);
     }

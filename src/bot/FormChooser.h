@@ -39,6 +39,8 @@ public:
         // What a tank or a car looks like: its tag, or the start of its name.
         std::vector<std::string> heavyTags = {"EnemyTank", "Car", "TrafficCar"};
         std::vector<std::string> heavyNames = {"EnemyTank", "EnemyMuscleCar"};
+        // Only the truck's crush volume hurts a tank: one in front calls for the truck at once.
+        std::string tankTag = "EnemyTank";
     };
 
     // What a choice is made from.
@@ -47,6 +49,7 @@ public:
         double stayed = 0;            // seconds in the current form
         float nearest = 1e9f;         // distance of the nearest enemy on the map
         bool heavySeen = false;       // a tank or car in front lately
+        bool tankSeen = false;        // a tank in front lately
         bool variety = false;         // time for the croc, for a change
     };
 
@@ -66,7 +69,8 @@ public:
     void Reset();
 
 private:
-    bool SeesHeavy(const Scene& scene, const BotView& view) const;
+    // Whether a tank or car is in front, and whether one of them is a tank.
+    bool SeesHeavy(const Scene& scene, const BotView& view, bool* tank) const;
 
     Settings settings_;
     bool fights_[3] = {true, false, false};
@@ -76,6 +80,7 @@ private:
     double robotSince_ = 0;  // as the robot with an enemy about since
     double nextLook_ = 0;
     double heavyAt_ = -1e9;
+    double tankAt_ = -1e9;
 };
 
 }  // namespace ms
