@@ -27,7 +27,7 @@ void FormChooser::Reset() {
     current_ = goal_ = BotForm::None;
     flying_ = false;
     since_ = robotSince_ = nextLook_ = reachAt_ = 0;
-    heavyAt_ = -1e9;
+    heavyAt_ = tankAt_ = -1e9;
 }
 
 bool FormChooser::Flying(const Scene& scene) const {
@@ -55,6 +55,7 @@ BotForm FormChooser::Decide(const Situation& s) const {
         if (s.current == BotForm::Croc && fly) return BotForm::Tiger;
         return s.current == BotForm::Croc && HasTactics(BotForm::Truck) ? BotForm::Truck : BotForm::Robot;
     }
+    if (s.tankSeen && HasTactics(BotForm::Truck)) return BotForm::Truck;
     if (s.stayed < settings_.minStay) return s.current;
     if (s.current == BotForm::Tiger) {
         if (s.heavySeen && HasTactics(BotForm::Truck)) return BotForm::Truck;
@@ -66,7 +67,9 @@ BotForm FormChooser::Decide(const Situation& s) const {
     return BotForm::Robot;
 }
 
-bool FormChooser::SeesHeavy(const Scene& scene, const BotView& view) const {
+bool FormChooser::SeesHeavy(const Scene& scene, const BotView& view, bool* tank) const {
+    *tank = false;
+    bool seen = false;
     const Vec3 facing = view.Facing();
     const float cosCone = std::cos(settings_.heavyCone * kDeg2Rad);
     for (const auto& object : scene.Objects()) {
@@ -79,9 +82,12 @@ bool FormChooser::SeesHeavy(const Scene& scene, const BotView& view) const {
         offset.y = 0;
         const float distance = offset.Length();
         if (distance > settings_.heavyRange) continue;
-        if (distance < 1e-3f || Dot(offset / distance, facing) >= cosCone) return true;
+        if (distance < 1e-3f || Dot(offset / distance, facing) >= cosCone) {
+            seen = true;
+            *tank = *tank || o.CompareTag(settings_.tankTag);
+        }
     }
-    return false;
+    return seen;
 }
 
 bool FormChooser::InReach(const BotView& view) const {
@@ -108,7 +114,9 @@ bool FormChooser::Step(const Scene& scene, const BotView& view, BotHands& hands)
     flying_ = flying;
     if (view.time >= nextLook_) {
         nextLook_ = view.time + settings_.lookEvery;
-        if (SeesHeavy(scene, view)) heavyAt_ = view.time;
+        bool tank = false;
+        if (SeesHeavy(scene, view, &tank)) heavyAt_ = view.time;
+        if (tank) tankAt_ = view.time;
         if (InReach(view)) reachAt_ = view.time;
     }
     const SeenEnemy* nearest = view.Nearest();
@@ -123,6 +131,7 @@ bool FormChooser::Step(const Scene& scene, const BotView& view, BotHands& hands)
         s.stayed = view.time - since_;
         s.nearest = nearest ? nearest->distance : 1e9f;
         s.heavySeen = view.time - heavyAt_ <= settings_.heavyMemory;
+        s.tankSeen = view.time - tankAt_ <= settings_.heavyMemory;
         s.variety = view.time - robotSince_ >= settings_.varietyAfter;
         s.outOfReach = view.time - reachAt_ >= settings_.reachPatience;
         s.flying = flying;

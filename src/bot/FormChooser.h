@@ -55,6 +55,8 @@ public:
         // What a tank or a car looks like: its tag, or the start of its name.
         std::vector<std::string> heavyTags = {"EnemyTank", "Car", "TrafficCar"};
         std::vector<std::string> heavyNames = {"EnemyTank", "EnemyMuscleCar"};
+        // Only the truck's crush volume hurts a tank: one in front calls for the truck at once.
+        std::string tankTag = "EnemyTank";
     };
 
     // What a choice is made from.
@@ -63,6 +65,7 @@ public:
         double stayed = 0;            // seconds in the current form
         float nearest = 1e9f;         // distance of the nearest enemy on the map
         bool heavySeen = false;       // a tank or car in front lately
+        bool tankSeen = false;        // a tank in front lately
         bool variety = false;         // time for the croc, for a change
         bool outOfReach = false;      // no enemy within reach for a while
         bool flying = false;          // the tiger is in the air
@@ -85,7 +88,8 @@ public:
     void Reset();
 
 private:
-    bool SeesHeavy(const Scene& scene, const BotView& view) const;
+    // Whether a tank or car is in front, and whether one of them is a tank.
+    bool SeesHeavy(const Scene& scene, const BotView& view, bool* tank) const;
     bool InReach(const BotView& view) const;
 
     Settings settings_;
@@ -98,6 +102,7 @@ private:
     double nextLook_ = 0;
     double heavyAt_ = -1e9;
     double reachAt_ = 0;  // an enemy last within reach
+    double tankAt_ = -1e9;
 };
 
 }  // namespace ms

@@ -1,5 +1,7 @@
 #include "enemies/EnemyHealth.h"
 
+#include <stdexcept>
+
 #include "enemies/EnemyKill.h"
 #include "platform/core/Bind.h"
 #include "platform/core/Engine.h"
@@ -7,6 +9,18 @@
 #include "ui/UIManager.h"
 
 namespace ms {
+namespace {
+
+void PassHit(Component& health, float damage) {
+    const MethodInfo* method = health.Type().FindMethod("ReduceEnemyHealth", 1);
+    Arg converted;
+    if (!method || !ConvertArg(Arg{damage}, method->SoleArgKind(), converted)) {
+        throw std::invalid_argument(health.DebugName() + " has no operation 'ReduceEnemyHealth' taking a float");
+    }
+    method->Invoke(health, converted);
+}
+
+}  // namespace
 
 void EnemyHealth::Bind(TypeBuilder<EnemyHealth>& t) {
     t.Field("enemyHealth", &EnemyHealth::enemyHealth)
@@ -16,11 +30,16 @@ void EnemyHealth::Bind(TypeBuilder<EnemyHealth>& t) {
      .Field("BlastLocation", &EnemyHealth::BlastLocation)
      .State("dead", &EnemyHealth::dead)
      .Field("destroyPoints", &EnemyHealth::destroyPoints)
+     .Field("passHitsTo", &EnemyHealth::passHitsTo)
      .Method("ReduceEnemyHealth", &EnemyHealth::ReduceEnemyHealth)
      .Method("Disable", &EnemyHealth::Disable);
 }
 
 void EnemyHealth::ReduceEnemyHealth(float damage) {
+    if (passHitsTo && passHitsTo.Get() != this) {
+        PassHit(*passHitsTo, damage);
+        return;
+    }
     if (dead) return;
     enemyHealth -= damage;
     healthSlider->SetValue(enemyHealth);

@@ -11,6 +11,10 @@ class Slider;
 // What the enemy health components share: the fields and the kill. At zero health: explosion,
 // points and a replacement, canvas and minimap icon gone, the enemy's own weapons silenced; the
 // enemy itself goes 0.5 s later.
+//
+// An enemy that keeps its health in a component of its own (the grounded gunner) names that
+// component in `passHitsTo`: every hit the weapons bring here is handed on to its
+// `ReduceEnemyHealth`, and this component then takes no health, bar or kill of its own.
 class EnemyHealth : public Component {
     MS_COMPONENT(EnemyHealth, Component)
 public:
@@ -27,6 +31,7 @@ public:
     Ref<GameObject> BlastLocation;
     bool dead = false;
     int destroyPoints = 0;
+    Ref<Component> passHitsTo;
 
 protected:
     // At the kill, before the points: weapons of this kind of enemy that must stop firing.

@@ -7,10 +7,14 @@
 #include "combat/MissileFlight.h"
 #include "combat/MissileMover.h"
 #include "combat/PlayerBulletMover.h"
+#include "enemies/CarShooter.h"
+#include "enemies/EnemyFireGrounded.h"
 #include "enemies/EnemyFireGroundedRobot.h"
 #include "enemies/EnemyRobotMover.h"
 #include "enemies/EnemyRobotShooter.h"
 #include "enemies/EnemyHealth.h"
+#include "enemies/EnemyTank.h"
+#include "enemies/MuscleCarAI.h"
 #include "enemies/MuscleCarHealthFunctionality.h"
 #include "enemies/RobotEnemyGorvanHealthFunctionality.h"
 #include "level/FormSwap.h"
@@ -72,6 +76,10 @@ void RegisterGameTypes() {
     RegisterComponent<EnemyFireGroundedRobot>();
     RegisterComponent<EnemyRobotShooter>();
     RegisterComponent<EnemyRobotMover>();
+    RegisterComponent<EnemyFireGrounded>();
+    RegisterComponent<EnemyTank>();
+    RegisterComponent<CarShooter>();
+    RegisterComponent<MuscleCarAI>();
     RegisterComponent<PlayerShootingControls>();
     RegisterComponent<BikeShootingControls>();
     RegisterComponent<MonsterTruckShooter>();

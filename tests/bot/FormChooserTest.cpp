@@ -19,6 +19,7 @@ struct ChoiceCase {
     Form wanted;
     bool outOfReach = false;
     bool flying = false;
+    bool tank = false;
 };
 
 class FormChoice : public ::testing::TestWithParam<ChoiceCase> {};
@@ -35,6 +36,7 @@ TEST_P(FormChoice, HeadsForTheFormThatServes) {
     s.variety = c.variety;
     s.outOfReach = c.outOfReach;
     s.flying = c.flying;
+    s.tankSeen = c.tank;
     EXPECT_EQ(chooser.Decide(s), c.wanted);
 }
 
@@ -50,6 +52,9 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"close_enemy_calls_the_croc", kAll, Form::Robot, 20, 8, false, false, Form::Croc},
         ChoiceCase{"tank_in_front_calls_the_truck_over_the_croc", kAll, Form::Robot, 20, 8, true, false, Form::Truck},
         ChoiceCase{"too_soon_to_leave", kAll, Form::Croc, 5, 40, true, false, Form::Croc},
+        ChoiceCase{"a_tank_calls_the_truck_at_once", kAll, Form::Robot, 2, 40, true, false, Form::Truck, false, false, true},
+        ChoiceCase{"a_tank_keeps_the_truck", kAll, Form::Truck, 30, 5, true, false, Form::Truck, false, false, true},
+        ChoiceCase{"a_tank_without_truck_tactics", kRobotOnly, Form::Robot, 2, 40, true, false, Form::Robot, false, false, true},
         ChoiceCase{"far_enemies_back_to_the_robot", kAll, Form::Truck, 20, 40, false, false, Form::Robot},
         ChoiceCase{"variety_takes_the_croc_out", kAll, Form::Robot, 70, 25, false, true, Form::Croc},
         ChoiceCase{"truck_without_croc_tactics", kNoCroc, Form::Robot, 20, 5, true, false, Form::Truck},

@@ -31,7 +31,10 @@ TEST(BotLevelRun, ConfirmsTheStoryAndObjectiveScreensAndStartsTheLevel) {
     const double timeLeft = Read(run.scene(), "Timer.timeLeft");
     run.Until(3, [] { return false; });
     EXPECT_LT(Read(run.scene(), "Timer.timeLeft"), timeLeft - 2.5);
-    EXPECT_STREQ(run.bot->ActiveTactics(), "robot");
+    // The robot, or the truck when a tank stands in front at the start (once the change is over).
+    run.Until(15, [&] { return std::string(run.bot->ActiveTactics()) != "none"; });
+    const std::string tactics = run.bot->ActiveTactics();
+    EXPECT_TRUE(tactics == "robot" || tactics == "truck") << tactics;
 }
 
 TEST(BotLevelRun, SameSeedGivesTheSameReport) {

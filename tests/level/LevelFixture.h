@@ -18,6 +18,7 @@
 
 #include "FrameRunner.h"
 #include "TempDir.h"
+#include "enemies/CarShooter.h"
 #include "enemies/EnemyFireGroundedRobot.h"
 #include "game/GameTypes.h"
 #include "level/GameManager.h"
@@ -46,16 +47,11 @@ namespace ms::leveltest {
 
 using test::kFrame;
 
-// Stand-ins for the other form controllers and the car gun, which the level code finds by type name.
+// A stand-in for the tiger's controller, which the level code finds by type name.
 class TigerController : public Component {
     MS_COMPONENT(TigerController, Component)
 public:
     static void Bind(TypeBuilder<TigerController>&) {}
-};
-class CarShooter : public Component {
-    MS_COMPONENT(CarShooter, Component)
-public:
-    static void Bind(TypeBuilder<CarShooter>&) {}
 };
 
 // Counts the sounds started, by clip name.
@@ -115,7 +111,6 @@ public:
         Log::SetStderr(false);
         RegisterGameTypes();
         RegisterComponent<TigerController>();
-        RegisterComponent<CarShooter>();
         services.prefs.Open(dir.Path());
         Platform::Install(&services);
         AudioOutput::SetCurrent(&audio);
