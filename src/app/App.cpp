@@ -3,7 +3,12 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
+
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
 
 #include "app/FrameProfiler.h"
 #include "app/GameSession.h"
@@ -11,7 +16,13 @@
 #include "app/ScenarioRunner.h"
 #include "app/TempDataDir.h"
 #include "bot/Autoplayer.h"
+#include "platform/core/Input.h"
 #include "platform/core/Log.h"
+#include "platform/replay/ReplayFile.h"
+#include "platform/replay/ReplayPlayer.h"
+#include "platform/replay/ReplayRecorder.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/services/UtcTime.h"
 #include "platform/render/Window.h"
 #include "platform/scenario/ValuePath.h"
 #include "platform/services/DataPaths.h"
@@ -67,6 +78,28 @@ private:
     double resultAt_ = -1;
 };
 
+// What a replay must end with: the report without the wall clock's figures.
+nlohmann::json Outcome(const RunReport& report) {
+    nlohmann::json j = nlohmann::json::parse(report.ToJson(), nullptr, false);
+    if (!j.is_object()) return nlohmann::json::object();
+    for (const char* key : {"wallSeconds", "simSpeed", "profile"}) j.erase(key);
+    return j;
+}
+
+// "points 130 recorded, 120 replayed; ..." for every field that differs; empty when none does.
+std::string Differences(const nlohmann::json& recorded, const nlohmann::json& replayed) {
+    std::string out;
+    for (const auto& [key, value] : recorded.items()) {
+        const auto it = replayed.find(key);
+        if (it != replayed.end() && *it == value) continue;
+        if (it != replayed.end() && it->is_number() && value.is_number() &&
+            std::abs(it->get<double>() - value.get<double>()) <= 1e-9 * std::max(1.0, std::abs(value.get<double>())))
+            continue;
+        out += (out.empty() ? "" : "; ") + key + " " + value.dump() + " recorded, " + (it == replayed.end() ? "none" : it->dump()) + " replayed";
+    }
+    return out;
+}
+
 }  // namespace
 
 App::App(const Options& options) : options_(options) {}
@@ -88,12 +121,14 @@ int App::Run() {
         return 2;
     }
     if (!options_.scenarios.empty()) return RunScenarios(gameData);
+    if (options_.replay) return RunReplay(gameData);
     if (options_.headless) return RunHeadless(gameData, false);
     return RunWindowed(gameData);
 }
 
 int App::RunScenarios(const std::string& gameData) {
     ScenarioRunner runner(gameData);
+    runner.SetReplayFolder(options_.dataDir ? *options_.dataDir : PrefsStore::DefaultDataDir());
     return runner.RunFiles(options_.scenarios, std::cout);
 }
 
@@ -152,7 +187,7 @@ void App::PrintProgress(GameSession& session) {
 }
 
 int App::Finish(GameSession& session, long long frames, double wallSeconds, bool reportToStdout,
-                const FrameProfiler* profiler) {
+                const FrameProfiler* profiler, const ReplayRecorder* recorder) {
     RunReport report = RunReport::Collect(session, frames, wallSeconds);
     if (profiler) {
         for (int p = 0; p < static_cast<int>(FrameProfiler::Subsystem::Count); ++p) {
@@ -160,9 +195,19 @@ int App::Finish(GameSession& session, long long frames, double wallSeconds, bool
             report.profile.emplace_back(FrameProfiler::SubsystemName(subsystem), profiler->MillisecondsPerFrame(subsystem));
         }
     }
+    std::string why;
+    if (options_.record && recorder) {
+        if (!recorder->Save(*options_.record, "", 0, Outcome(report), why)) {
+            std::fprintf(stderr, "mechshift: cannot write the replay to '%s': %s\n", options_.record->c_str(), why.c_str());
+            return 2;
+        }
+        if (!recorder->Complete()) {
+            std::fprintf(stderr, "mechshift: the replay in '%s' is incomplete: the run outgrew what a replay holds\n", options_.record->c_str());
+            return 2;
+        }
+    }
     const std::string target = options_.report ? *options_.report : reportToStdout ? "-" : "";
     if (target.empty()) return 0;
-    std::string why;
     if (report.Write(target, why)) return 0;
     // Said on stderr even with --quiet: the report was asked for and is not there.
     std::fprintf(stderr, "mechshift: cannot write the run report to %s: %s\n",
@@ -186,6 +231,7 @@ int App::RunWindowed(const std::string& gameData) {
         session.reset();
         return RunHeadless(gameData, true);
     }
+    auto recorder = StartRecording(*session, gameData, false);
     if (!StartSession(*session, false)) return 2;
     ViewSystem& view = *session->view();
     RunAids aids(*session, options_.bot, options_.profile, options_.level.has_value());
@@ -195,9 +241,12 @@ int App::RunWindowed(const std::string& gameData) {
     while (!view.WantsQuit() && (!options_.seconds || frameTime < *options_.seconds)) {
         view.PaceFrame();
         const double dt = view.FrameSeconds();
+        recorder->BeginFrame(dt);
         session->Frame(dt);
+        recorder->EndFrame();
         frameTime += dt;
         ++frames;
+        if (view.TakeReplayRequest()) SaveLastMinute(*recorder, *session, "F9");
         if (aids.LevelRunOver(frameTime)) break;
     }
     int status = 0;
@@ -207,13 +256,15 @@ int App::RunWindowed(const std::string& gameData) {
     }
     const int reported = Finish(*session, frames,
                                 std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count(),
-                                false, aids.profiler());
+                                false, aids.profiler(), recorder.get());
     return status != 0 ? status : reported;
 }
 
 int App::RunHeadless(const std::string& gameData, bool fallback) {
     auto session = MakeSession(gameData, options_.seed.value_or(1), true, options_.bot || fallback);
-    if (!session || !StartSession(*session, fallback)) return 2;
+    if (!session) return 2;
+    auto recorder = StartRecording(*session, gameData, fallback);
+    if (!StartSession(*session, fallback)) return 2;
     // The demo is the autoplayer on level 1; it ends after the level's result, or at the cap.
     RunAids aids(*session, options_.bot || fallback, options_.profile, options_.level.has_value() || fallback);
     // The run ends after `seconds` of frame time (frames x step), whatever the time scale.
@@ -223,7 +274,9 @@ int App::RunHeadless(const std::string& gameData, bool fallback) {
     double nextProgress = 10.0;
     long long done = 0;
     for (; frames < 0 || done < frames; ++done) {
+        recorder->BeginFrame(options_.dt);
         session->Frame(options_.dt);
+        recorder->EndFrame();
         if (fallback && session->engine().Clock().time() >= nextProgress) {
             PrintProgress(*session);
             nextProgress += 10.0;
@@ -234,7 +287,118 @@ int App::RunHeadless(const std::string& gameData, bool fallback) {
         }
     }
     return Finish(*session, done, std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count(),
-                  fallback, aids.profiler());
+                  fallback, aids.profiler(), recorder.get());
+}
+
+std::string App::ReplayFolder(const GameSession& session) {
+    const SessionConfig& c = session.config();
+    return c.screenshotDir.empty() ? c.dataDir : c.screenshotDir;
+}
+
+std::unique_ptr<ReplayRecorder> App::StartRecording(GameSession& session, const std::string& gameData, bool fallback) {
+    Replay start;
+    start.program = ReplayFile::ProgramVersion();
+    start.data = ReplayFile::HashData(gameData);
+    start.seed = session.config().seed;
+    // The scene StartSession loads; the level's number is written before it, so the prefs hold it.
+    if (options_.level || fallback) start.scene = GameSession::kGameplayScene;
+    else if (options_.scene) start.scene = *options_.scene;
+    start.lockstepLoads = session.config().lockstepLoadFrames;
+    if (options_.level || fallback) session.services().prefs.WriteInt("CurrentLevel", options_.level.value_or(1) - 1);
+    for (const auto& [key, value] : session.services().prefs.Values()) start.prefs[key] = value;
+    Input::Reset();
+    auto recorder = std::make_unique<ReplayRecorder>(session.engine(), start, &session.scenes());
+    const std::string path = (std::filesystem::path(ReplayFolder(session)) /
+                              ("crash-" + UtcTime::Compact(UtcTime::Now()) + "-" + std::to_string(getpid()) + ".replay")).string();
+    recorder->SaveOnCrash(path);
+    return recorder;
+}
+
+void App::SaveLastMinute(const ReplayRecorder& recorder, GameSession& session, const std::string& cause) {
+    const std::string path = (std::filesystem::path(ReplayFolder(session)) /
+                              ("replay-" + UtcTime::Compact(UtcTime::Now()) + ".replay")).string();
+    std::string why;
+    if (recorder.Save(path, cause, recorder.FirstFrameOfLast(60.0), nlohmann::json::object(), why))
+        Log::Write("replay of the last 60 s saved: " + path);
+    else
+        Log::Write("replay not saved: " + path + ": " + why);
+}
+
+int App::RunReplay(const std::string& gameData) {
+    const std::string& file = *options_.replay;
+    Replay replay;
+    std::string error;
+    if (!ReplayFile::Read(file, replay, error)) {
+        std::fprintf(stderr, "mechshift: %s\n", error.c_str());
+        return 2;
+    }
+    if (const std::string why = ReplayFile::Mismatch(replay, file, ReplayFile::HashData(gameData)); !why.empty()) {
+        std::fprintf(stderr, "mechshift: %s\n", why.c_str());
+        return 2;
+    }
+    for (const ReplayEvent& e : replay.events)
+        if (e.kind == ReplayEvent::Kind::Step && !ScenarioRunner::CheckRecordedStep(e.step, error)) {
+            std::fprintf(stderr, "mechshift: %s: the step at frame %lld: %s\n", file.c_str(), static_cast<long long>(e.frame), error.c_str());
+            return 2;
+        }
+    if (replay.frames > kMaxRunFrames) {
+        std::fprintf(stderr, "mechshift: %s: \"end\": %lld frames is more than a run takes (%lld)\n", file.c_str(),
+                     static_cast<long long>(replay.frames), static_cast<long long>(kMaxRunFrames));
+        return 2;
+    }
+    const bool windowed = !options_.headless && gfx::Window::DisplayAvailable();
+    // A replay never touches the player's progress: it starts from the recorded one in a throwaway folder.
+    auto session = MakeSession(gameData, replay.seed, !windowed, true);
+    if (!session) return 2;
+    session->scenes().SetLockstepFrames(replay.lockstepLoads);
+    if (windowed) {
+        if (!session->OpenWindow(error)) {
+            std::fprintf(stderr, "mechshift: no display (%s); replaying headless instead\n", error.c_str());
+            session = MakeSession(gameData, replay.seed, true, true);
+            if (!session) return 2;
+            session->scenes().SetLockstepFrames(replay.lockstepLoads);
+        } else {
+            session->view()->SetGameInput(false);
+        }
+    }
+    for (const auto& [key, value] : replay.prefs) session->services().prefs.WriteInt(key, value);
+    Input::Reset();
+    if (!session->Start(replay.scene.empty() ? nullptr : &replay.scene, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 2;
+    }
+    std::map<std::string, double> kept;
+    GameSession& s = *session;
+    ReplayPlayer player(replay, &s.scenes(), [&s, &kept](const nlohmann::json& step, std::string& why) {
+        return ScenarioRunner::RunRecordedStep(s, step, kept, why);
+    });
+    s.engine().AddSystem(&player);
+    ViewSystem* view = s.view();
+    RunAids aids(s, false, options_.profile, false);
+    const auto wallStart = std::chrono::steady_clock::now();
+    while (!player.Done() && !(view && view->WantsQuit())) {
+        // In the window the part before `from` runs at full speed; the last minute plays in time.
+        if (view && player.Frame() >= replay.from) view->PaceFrame();
+        const double dt = player.BeginFrame();
+        s.Frame(dt);
+        player.EndFrame();
+    }
+    if (player.Done()) player.Finish();
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    if (!replay.report.empty()) {
+        const std::string diff = Differences(replay.report, Outcome(RunReport::Collect(s, player.Frame(), wall)));
+        // Said even with --quiet: a replay that does not end as recorded is a finding.
+        if (!diff.empty()) std::fprintf(stderr, "mechshift: %s: the replay did not end as recorded: %s\n", file.c_str(), diff.c_str());
+        else Log::Write("replay: the run ended as recorded");
+    }
+    int status = 0;
+    if (view && options_.screenshot && !view->SaveScreenshot(*options_.screenshot, error)) {
+        std::fprintf(stderr, "mechshift: cannot save the screenshot: %s\n", error.c_str());
+        status = 2;
+    }
+    const int reported = Finish(s, player.Frame(), wall, false, aids.profiler());
+    s.engine().RemoveSystem(&player);
+    return status != 0 ? status : reported;
 }
 
 }  // namespace ms

@@ -9,6 +9,7 @@ namespace ms {
 
 class FrameProfiler;
 class GameSession;
+class ReplayRecorder;
 class TempDataDir;
 
 // Wires the program: finds the data, starts a game session, runs the window's loop, the headless
@@ -21,6 +22,14 @@ public:
 
 private:
     int RunScenarios(const std::string& gameData);
+    int RunReplay(const std::string& gameData);
+    // Recording starts before the first scene loads, from the progress the session has then. Every
+    // run records (F9 and a crash save its last minute); --record writes it at the end.
+    std::unique_ptr<ReplayRecorder> StartRecording(GameSession& session, const std::string& gameData, bool fallback);
+    // F9: the last 60 s (from the start of the run, marked) into the player's data folder.
+    static void SaveLastMinute(const ReplayRecorder& recorder, GameSession& session, const std::string& cause);
+    // Where F9, a crash and a failed scenario put their replays: the player's data folder.
+    static std::string ReplayFolder(const GameSession& session);
     int RunWindowed(const std::string& gameData);
     // `fallback`: a windowed start without a display; progress lines and a report on stdout.
     int RunHeadless(const std::string& gameData, bool fallback);
@@ -32,7 +41,7 @@ private:
     bool StartSession(GameSession& session, bool fallback);
     // Writes the run report; the exit status: 0, or 2 when it could not be written (said on stderr).
     int Finish(GameSession& session, long long frames, double wallSeconds, bool reportToStdout,
-               const FrameProfiler* profiler);
+               const FrameProfiler* profiler, const ReplayRecorder* recorder = nullptr);
     // One line of what the player would see: time left, points, health, kills.
     static void PrintProgress(GameSession& session);
 

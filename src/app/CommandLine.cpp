@@ -44,6 +44,9 @@ const char* UsageText() {
            "  --log FILE          also write the engine log to FILE\n"
            "  --quiet             no engine log on standard error\n"
            "  --profile           add time per frame spent in each subsystem to the run report\n"
+           "  --record FILE       write a replay of the run to FILE when it ends (seed, frame steps, every input)\n"
+           "  --replay FILE       play the replay FILE back (headless or in the window) to the same run report;\n"
+           "                      refused when it was made by another version or from other game data\n"
            "  --version, --help   the usual\n"
            "\n"
            "Exit status: 0 normal end or all scenarios passed, 1 a scenario check failed, 2 bad command line or data,\n"
@@ -95,6 +98,7 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv, Options& o, std
                 return fail("--dt needs a step in seconds from 0.0001 to 1");
             }
             o.dt = s;
+            o.dtGiven = true;
         } else if (arg == "--data-dir") {
             if (!value(v) || v.empty()) return fail("--data-dir needs a folder");
             o.dataDir = std::string(v);
@@ -107,6 +111,12 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv, Options& o, std
         } else if (arg == "--log") {
             if (!value(v) || v.empty()) return fail("--log needs a file name");
             o.logFile = std::string(v);
+        } else if (arg == "--record") {
+            if (!value(v) || v.empty()) return fail("--record needs a file name");
+            o.record = std::string(v);
+        } else if (arg == "--replay") {
+            if (!value(v) || v.empty()) return fail("--replay needs a replay file");
+            o.replay = std::string(v);
         } else if (arg == "--scenario") {
             while (i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0) o.scenarios.emplace_back(argv[++i]);
             if (o.scenarios.empty()) return fail("--scenario needs at least one scenario file");
@@ -114,6 +124,16 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv, Options& o, std
             return fail("unknown option '" + std::string(arg) + "'");
         }
     }
+    if (o.replay) {
+        // The replay says where the run starts, with which seed and steps, and when it ends.
+        const std::pair<bool, const char*> conflicts[] = {
+            {o.scene.has_value(), "--scene"}, {o.level.has_value(), "--level"}, {o.seed.has_value(), "--seed"},
+            {o.bot, "--bot"}, {o.dtGiven, "--dt"}, {o.seconds.has_value(), "--seconds"},
+            {!o.scenarios.empty(), "--scenario"}, {o.record.has_value(), "--record"}, {o.dataDir.has_value(), "--data-dir"}};
+        for (const auto& [given, name] : conflicts)
+            if (given) return fail(std::string(name) + " cannot be combined with --replay (the replay holds its own start, steps and end)");
+    }
+    if (o.record && !o.scenarios.empty()) return fail("--record cannot be combined with --scenario (a scenario file is its own record)");
     if (o.scene && o.level) return fail("--scene and --level cannot be combined (--level starts in GamePlay)");
     if (o.seconds && FrameCount(*o.seconds, o.dt) > static_cast<double>(kMaxRunFrames)) {
         char limit[64];

@@ -25,6 +25,9 @@ struct Options {
     std::optional<std::string> logFile;
     bool quiet = false;
     bool profile = false;
+    std::optional<std::string> record;  // write the run's replay here when it ends
+    std::optional<std::string> replay;  // play this replay back instead of a new run
+    bool dtGiven = false;
 };
 
 enum class ParseOutcome { Run, Help, Version, Error };

@@ -6,16 +6,20 @@
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <sstream>
 
 #include "app/GameSession.h"
 #include "app/RunLimits.h"
 #include "platform/core/Guard.h"
 #include "platform/core/Input.h"
+#include "platform/core/InputTape.h"
 #include "platform/core/Log.h"
 #include "platform/scenario/ValuePath.h"
 #include "platform/scene/DataContext.h"
 #include "platform/core/DataFile.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/replay/ReplayRecorder.h"
+#include "platform/services/UtcTime.h"
 #include "platform/ui/Button.h"
 
 namespace ms {
@@ -31,6 +35,8 @@ struct ScenarioRunner::Context {
     std::size_t logMark = 0;
     std::size_t analyticsMark = 0;
     std::map<std::string, double> kept;
+    std::unique_ptr<ReplayRecorder> recorder;
+    bool replaySaved = false;
 
     const Scene& scene() const { return *session->engine().ActiveScene(); }
 };
@@ -468,6 +474,16 @@ void ScenarioRunner::Run(const Scenario& scenario, const std::string& file, std:
     std::string error;
     ctx.logMark = Log::LineCount();
     ctx.analyticsMark = ctx.session->services().analytics.EventCount();
+    if (!replayDir_.empty()) {
+        Replay start;
+        start.program = ReplayFile::ProgramVersion();
+        start.data = ReplayFile::HashData(gameData_);
+        start.seed = scenario.seed;
+        start.scene = scenario.scene;
+        start.lockstepLoads = config.lockstepLoadFrames;
+        for (const auto& [key, value] : ctx.session->services().prefs.Values()) start.prefs[key] = value;
+        ctx.recorder = std::make_unique<ReplayRecorder>(ctx.session->engine(), start, &ctx.session->scenes());
+    }
     if (!ctx.session->Start(scenario.scene.empty() ? nullptr : &scenario.scene, error)) {
         FailAction(ctx, error);
     } else {
@@ -476,6 +492,7 @@ void ScenarioRunner::Run(const Scenario& scenario, const std::string& file, std:
             if (!RunStep(ctx, step)) break;
         }
     }
+    ctx.recorder.reset();
     ctx.session.reset();
     Input::Reset();
 }
@@ -484,7 +501,9 @@ bool ScenarioRunner::Advance(Context& ctx, long frames) {
     for (long i = 0; i < frames; ++i) {
         if (frameBudget_ > 0 && ctx.framesRun >= frameBudget_) return false;
         ++ctx.framesRun;
+        if (ctx.recorder) ctx.recorder->BeginFrame(ctx.dt);
         ctx.session->Frame(ctx.dt);
+        if (ctx.recorder) ctx.recorder->EndFrame();
     }
     return true;
 }
@@ -639,6 +658,7 @@ bool ScenarioRunner::Check(Context& ctx, const json& cond, std::string& what, st
 bool ScenarioRunner::FailAction(Context& ctx, const std::string& why) {
     *out_ << "FAIL " << ctx.file << " step " << ctx.step << ": " << why << std::endl;
     ++failed_;
+    SaveReplay(ctx);
     return false;
 }
 
@@ -651,11 +671,76 @@ void ScenarioRunner::Report(Context& ctx, bool ok, const std::string& what, cons
         *out_ << "FAIL " << ctx.file << " step " << ctx.step << ": " << what << " expected " << expected << " got " << got
               << std::endl;
         ++failed_;
+        SaveReplay(ctx);
     }
 }
 
+void ScenarioRunner::SaveReplay(Context& ctx) {
+    if (!ctx.recorder || ctx.replaySaved) return;
+    ctx.replaySaved = true;
+    const std::string name = std::filesystem::path(ctx.file).stem().string();
+    const std::string path = (std::filesystem::path(replayDir_) / ("scenario-" + name + "-" + UtcTime::Compact(UtcTime::Now()) + ".replay")).string();
+    std::string why;
+    if (ctx.recorder->Save(path, "scenario check failed: step " + std::to_string(ctx.step), ctx.recorder->FirstFrameOfLast(60.0),
+                           json::object(), why))
+        Log::Write("replay of the last 60 s saved: " + path);
+    else
+        Log::Write("replay not saved: " + path + ": " + why);
+}
+
+namespace {
+// The steps a replay holds whole; the others reach it through the input layer and buttons.
+bool IsScriptStep(const json& step) {
+    for (const char* k : {"call", "set", "pref", "load", "keep"})
+        if (step.contains(k)) return true;
+    return false;
+}
+}  // namespace
+
+bool ScenarioRunner::CheckRecordedStep(const json& step, std::string& error) {
+    if (!step.is_object() || !IsScriptStep(step)) {
+        error = "expected a call, set, pref, load or keep step";
+        return false;
+    }
+    Scenario s;
+    if (!Load(json{{"steps", json::array({step})}}.dump(), "step", s, error)) {
+        const std::string prefix = "step: step 1: ";
+        if (error.rfind(prefix, 0) == 0) error = error.substr(prefix.size());
+        return false;
+    }
+    return true;
+}
+
+bool ScenarioRunner::RunRecordedStep(GameSession& session, const json& step, std::map<std::string, double>& kept,
+                                     std::string& error) {
+    ScenarioRunner runner("");
+    std::ostringstream said;
+    runner.out_ = &said;
+    Context ctx;
+    ctx.file = "replay";
+    ctx.session.reset(&session);
+    ctx.kept.swap(kept);
+    const bool ok = runner.RunStep(ctx, step);
+    ctx.kept.swap(kept);
+    (void)ctx.session.release();  // the session is the caller's
+    if (!ok) {
+        error = said.str();
+        while (!error.empty() && error.back() == '\n') error.pop_back();
+    }
+    return ok;
+}
+
 // The step's shape was checked when the file was loaded.
-bool ScenarioRunner::RunStep(Context& ctx, const json& step) { return (this->*KindOf(step)->run)(ctx, step); }
+bool ScenarioRunner::RunStep(Context& ctx, const json& step) {
+    // Script steps are recorded whole, and what they do is not recorded again; input steps reach the
+    // tape through the input layer and the buttons, as a player's input does.
+    if (ctx.recorder && IsScriptStep(step)) {
+        ctx.recorder->RecordStep(step);
+        const InputTape::Paused paused;
+        return (this->*KindOf(step)->run)(ctx, step);
+    }
+    return (this->*KindOf(step)->run)(ctx, step);
+}
 
 namespace {
 std::string OverBudget(long budget) {

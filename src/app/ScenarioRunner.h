@@ -34,6 +34,16 @@ public:
     // Caps the frames one scenario may run (run, frames and until together); a step that would go
     // past it fails and ends the scenario. 0 means no cap.
     void SetFrameBudget(long frames) { frameBudget_ = frames; }
+    // Where a failed check saves the replay of its scenario (one per scenario, at its first failed
+    // check, said in the log); empty (the default) saves none.
+    void SetReplayFolder(std::string dir) { replayDir_ = std::move(dir); }
+
+    // Replays hold a scenario's script steps (call, set, pref, load, keep) whole. A recorded step is
+    // checked as a scenario's steps are (false with the reason), and run on a session with the
+    // values kept so far.
+    static bool CheckRecordedStep(const nlohmann::json& step, std::string& error);
+    static bool RunRecordedStep(GameSession& session, const nlohmann::json& step, std::map<std::string, double>& kept,
+                                std::string& error);
 
     int passed() const { return passed_; }
     int failed() const { return failed_; }
@@ -64,6 +74,7 @@ private:
     // False when the frame budget ran out first.
     bool Advance(Context& ctx, long frames);
     bool FailAction(Context& ctx, const std::string& why);
+    void SaveReplay(Context& ctx);
     void Report(Context& ctx, bool ok, const std::string& what, const std::string& expected, const std::string& got);
 
     // The actions of the step kinds.
@@ -82,6 +93,7 @@ private:
     bool StepKeep(Context& ctx, const nlohmann::json& step);
 
     std::string gameData_;
+    std::string replayDir_;
     std::ostream* out_ = nullptr;
     long frameBudget_ = 0;
     int passed_ = 0;

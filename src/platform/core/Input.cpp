@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 
+#include "platform/core/InputTape.h"
+
 namespace ms {
 namespace {
 
@@ -52,6 +54,9 @@ void Input::SetAxis(std::string_view name, float value) {
     auto& axes = State().axes;
     auto it = axes.find(name);
     const float v = std::clamp(value, -1.0f, 1.0f);
+    // Only changes are recorded: a stick held still costs nothing on the tape.
+    if (InputTape::Recording() && (it == axes.end() ? v != 0.0f : it->second != v))
+        InputTape::Record({InputEvent::Kind::Axis, std::string(name), v});
     if (it == axes.end()) {
         axes.emplace(std::string(name), v);
     } else {
@@ -64,6 +69,8 @@ void Input::SetButton(std::string_view name, bool held) {
     auto it = buttons.find(name);
     if (it == buttons.end()) it = buttons.emplace(std::string(name), ButtonState{}).first;
     ButtonState& b = it->second;
+    if (held != b.held && InputTape::Recording())
+        InputTape::Record({InputEvent::Kind::Button, std::string(name), held ? 1.0f : 0.0f});
     if (held && !b.held) b.down = true;
     if (!held && b.held) b.up = true;
     b.held = held;

@@ -221,6 +221,8 @@ void SceneManager::EndFrame() {
             // gets to show how far the load got even when it all happened between two frames.
             due = op->finishShown_;
             op->finishShown_ = op->WorkerFinished();
+            // A replaced load builds nothing, so only the live one keeps to the timeline.
+            if (timeline_ && !op->cancelled_) due = timeline_->Lands(LoadStage::Built, due);
         }
         if (!due) {
             ++i;
@@ -250,7 +252,9 @@ void SceneManager::EndFrame() {
         // Replays need the switch on the same frame every run: in lockstep the boundary waits.
         if (lockstepFrames_ > 0) op->Join();
     }
-    if (preparing_ && preparingOp_->PreparingFinished()) {
+    bool prepared = preparing_ && preparingOp_->PreparingFinished();
+    if (preparing_ && lockstepFrames_ == 0 && timeline_) prepared = timeline_->Lands(LoadStage::Ready, prepared);
+    if (prepared) {
         preparingOp_->Join();
         std::shared_ptr<SceneLoadOperation> op = std::move(preparingOp_);
         MakeReady(std::move(preparing_), std::move(op));

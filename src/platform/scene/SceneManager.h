@@ -10,6 +10,19 @@
 
 namespace ms {
 
+// The stages of a background load that land at a frame boundary.
+enum class LoadStage { Built, Ready };
+
+// Decides at which frame boundary a window's background load lands its stages (its objects made;
+// its preparations taken), so that a replay lands them on the same frames as the recorded run.
+class LoadTimeline {
+public:
+    virtual ~LoadTimeline() = default;
+    // `finished`: the stage would land now by itself. A recorder notes it and agrees; a replay says
+    // whether it landed now in the recording (the boundary then waits for the work).
+    virtual bool Lands(LoadStage stage, bool finished) = 0;
+};
+
 // Loads scenes by name or build index (data/build.json lists them in build-index order) from
 // DIR/scenes/NAME.json. A load with errors never replaces the scene: at start LoadScene returns false
 // with the message in LastError(); later the current scene stays and the message is logged.
@@ -49,6 +62,10 @@ public:
     // finish: a frame showing the reading done, the objects made, the preparations as they report,
     // a frame with the progress at 1, then the switch.
     void SetLockstepFrames(int frames) { lockstepFrames_ = frames > 0 ? frames : 0; }
+    int LockstepFrames() const { return lockstepFrames_; }
+    // Without lockstep, the stages of background loads go by this timeline when one is set (null: as
+    // they finish).
+    void SetLoadTimeline(LoadTimeline* timeline) { timeline_ = timeline; }
 
     SystemSlot Slot() const override { return SystemSlot::Scenes; }
     void EndFrame() override;
@@ -80,6 +97,7 @@ private:
     std::shared_ptr<SceneLoadOperation> preparingOp_;
     std::vector<std::shared_ptr<SceneLoadOperation>> background_;
     int lockstepFrames_ = 0;
+    LoadTimeline* timeline_ = nullptr;
     std::string lastError_;
 };
 

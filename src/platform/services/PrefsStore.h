@@ -38,6 +38,8 @@ public:
 
     int ReadInt(std::string_view key, int fallback = 0) const;
     void WriteInt(std::string_view key, int value);
+    // Every stored key and value (a replay starts from them).
+    const std::map<std::string, int, std::less<>>& Values() const { return values_; }
 
     bool Persistent() const { return db_ != nullptr; }
     // The store file, or empty before Open.

@@ -2,8 +2,17 @@
 
 #include "platform/core/Bind.h"
 #include "platform/core/Guard.h"
+#include "platform/core/InputTape.h"
 
 namespace ms {
+namespace {
+
+// Hands an outermost button action to the input recorder.
+void Tape(const InputTape::Nested& nested, const Button& button, InputEvent::Kind kind) {
+    if (nested.Outermost() && InputTape::Recording()) InputTape::Record({kind, InputTape::PathOf(button.gameObject()), 0});
+}
+
+}  // namespace
 
 void Button::Bind(TypeBuilder<Button>& t) {
     t.Field("interactable", &Button::interactable)
@@ -21,12 +30,16 @@ void Button::Bind(TypeBuilder<Button>& t) {
 }
 
 void Button::Press() {
+    const InputTape::Nested nested;
+    Tape(nested, *this, InputEvent::Kind::Press);
     if (!CanRespond()) return;
     pressed_ = true;
     Run(onPress, "onPress");
 }
 
 void Button::Release() {
+    const InputTape::Nested nested;
+    Tape(nested, *this, InputEvent::Kind::Release);
     // A press that went through always gets its release, even if the button stopped responding
     // while held: otherwise a hold-to-fire button made non-interactable mid-hold would fire forever.
     const bool wasPressed = pressed_;
@@ -35,11 +48,15 @@ void Button::Release() {
 }
 
 void Button::Click() {
+    const InputTape::Nested nested;
+    Tape(nested, *this, InputEvent::Kind::Click);
     if (!CanRespond()) return;
     Run(onClick, "onClick");
 }
 
 void Button::Tap() {
+    const InputTape::Nested nested;
+    Tape(nested, *this, InputEvent::Kind::Tap);
     Press();
     Release();
     Click();

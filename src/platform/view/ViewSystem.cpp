@@ -117,12 +117,14 @@ void ViewSystem::Input() {
     if (devices_.QuitRequested()) quit_ = true;
     if (devices_.KeyPressed(SDL_SCANCODE_F11)) window_->ToggleFullscreen();
     if (devices_.KeyPressed(SDL_SCANCODE_F12)) screenshotPending_ = true;
+    if (devices_.KeyPressed(SDL_SCANCODE_F9)) replayRequested_ = true;
     ApplyScreenSettings();
     if (Scene* scene = Engine::Current().ActiveScene()) ReadDevices(*scene);
 }
 
 void ViewSystem::ReadDevices(Scene& scene) {
     hud_ = HudLayout::Build(scene, ScreenWidth(), ScreenHeight(), options_.keyHints);
+    if (!gameInput_) return;
     touches_.Update(devices_.Fingers(), hud_);
     focus_.Update(hud_, ReadFocusKeys());
     ButtonKeys();

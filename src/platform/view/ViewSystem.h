@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/core/Engine.h"
 #include "platform/render/InputDevices.h"
@@ -64,6 +65,11 @@ public:
     double FrameSeconds();
     // The window was closed, or RequestQuit was called.
     bool WantsQuit() const { return quit_; }
+    // F9 was pressed since the last call: the player asks for a replay of the last minute.
+    bool TakeReplayRequest() { return std::exchange(replayRequested_, false); }
+    // Off: the devices no longer reach the game (a replay plays it); quitting, full screen and
+    // screenshots still work.
+    void SetGameInput(bool on) { gameInput_ = on; }
     void RequestQuit() { quit_ = true; }
 
     // Saves the last frame drawn (scene and HUD) as a PNG. False with the reason when nothing was
@@ -131,6 +137,8 @@ private:
     std::map<std::string, bool> writtenButtons_;
     std::optional<std::chrono::steady_clock::time_point> lastFrame_;
     bool quit_ = false;
+    bool replayRequested_ = false;
+    bool gameInput_ = true;
     bool screenshotPending_ = false;
     int framesDrawn_ = 0;
     static constexpr std::chrono::seconds kCursorRestTime{2};
