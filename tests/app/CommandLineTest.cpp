@@ -39,6 +39,9 @@ TEST(CommandLine, BadInputGivesOneLineNamingTheOption) {
         {"--dt", "0"},          {"--dt", "-1"},     {"--seconds", "nan"}, {"--seed", "-3"},
         {"--seed"},             {"--scenario"},     {"--scene", "A", "--level", "2"},
         {"--seconds", "5s"},
+        {"--record"},           {"--replay"},       {"--replay", "r", "--level", "1"},
+        {"--replay", "r", "--seed", "2"},            {"--replay", "r", "--dt", "0.02"},
+        {"--replay", "r", "--bot"},                  {"--record", "a", "--scenario", "s.json"},
     };
     for (const auto& args : bad) {
         Options o;
