@@ -28,6 +28,11 @@
 #include "platform/view/HudLayout.h"
 #include "platform/view/ViewSystem.h"
 
+// LeakSanitizer's switches in sanitizer builds (its suppressions live beside the minimap window
+// test, one per program). Weak, so the test links without sanitizers too.
+extern "C" void __lsan_disable() __attribute__((weak));
+extern "C" void __lsan_enable() __attribute__((weak));
+
 namespace ms {
 namespace {
 
@@ -236,6 +241,13 @@ TEST_F(WindowReplay, MouseAndKeysReplayHeadlessToTheSameReport) {
         session.services().prefs.WriteInt("Story", 1);
         session.services().prefs.WriteInt("CurrentLevel", 0);
         std::string error;
+        // The driver and the display keep state for the process from the window's first frames on.
+        if (__lsan_disable) __lsan_disable();
+        struct Enable {
+            ~Enable() {
+                if (__lsan_enable) __lsan_enable();
+            }
+        } enable;
         ASSERT_TRUE(session.OpenWindow(error)) << error;
         Replay start;
         start.program = ReplayFile::ProgramVersion();
