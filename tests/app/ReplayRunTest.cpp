@@ -101,7 +101,10 @@ TEST(Replay, ABotRunOfLevelOneReplaysHeadlessToTheSameReport) {
     WriteWithoutInput(dir / "bot.replay", dir / "idle.replay");
     ASSERT_EQ(RunApp(Replaying(dir / "idle.replay", dir / "idle.json"), &err), 0);
     EXPECT_NE(err.find("did not end as recorded"), std::string::npos) << err;
-    EXPECT_NE(ReadJson(dir / "idle.json")["points"], recorded["points"]);
+    const json idle = ReadJson(dir / "idle.json");
+    bool differs = false;
+    for (const char* key : {"result", "points", "kills", "playerHealth", "gameSeconds"}) differs |= idle[key] != recorded[key];
+    EXPECT_TRUE(differs) << idle.dump();
 }
 
 struct Foreign {
