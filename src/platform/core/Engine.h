@@ -153,6 +153,7 @@ public:
     }
     // Null turns the timing hook off.
     void SetFrameObserver(FrameObserver* observer) { observer_ = observer; }
+    FrameObserver* Observer() const { return observer_; }
 
     // True while Frame runs: game code is on the stack, so a scene switch must wait for the boundary.
     bool InFrame() const { return inFrame_; }

@@ -61,6 +61,11 @@ public:
         return static_cast<T*>(GetComponentInParent(T::StaticType()));
     }
 
+    // The object this one was copied from (a template object, say); empty when it was made directly.
+    // A data reload follows it to bring changed template fields to the live copies.
+    ObjectId origin() const { return origin_; }
+    void SetOrigin(ObjectId id) { origin_ = id; }
+
     std::string DebugName() const override { return name_; }
     // "/Root/Child/Leaf" within its scene or template.
     std::string Path() const;
@@ -86,6 +91,7 @@ private:
     bool pendingRemoval_ = false;
     bool doomed_ = false;  // removed from the scene; deleted at the end of the flush
     Scene* scene_;
+    ObjectId origin_;
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
 };

@@ -243,6 +243,7 @@ GameObject* Scene::CloneTree(const GameObject& source, Transform* parent,
     copy->tag_ = source.tag_;
     copy->layer_ = source.layer_;
     copy->activeSelf_ = source.activeSelf_;
+    copy->origin_ = source.Id();
     const Transform& st = *source.transform_;
     Transform& ct = *copy->transform_;
     ct.localPosition_ = st.localPosition_;

@@ -29,6 +29,19 @@ Template* TemplateTable::Find(std::string_view name) const {
     return it == table_.end() ? nullptr : it->second.get();
 }
 
+std::vector<Template*> TemplateTable::All() const {
+    std::vector<Template*> out;
+    out.reserve(table_.size());
+    for (const auto& [name, t] : table_) out.push_back(t.get());
+    return out;
+}
+
+std::unique_ptr<Template> TemplateTable::Replace(std::unique_ptr<Template> t) {
+    std::unique_ptr<Template>& slot = table_[t->name()];
+    std::swap(slot, t);
+    return t;
+}
+
 Template* Templates::Add(std::unique_ptr<Template> t) { return Engine::Current().Services().Get<TemplateTable>().Add(std::move(t)); }
 
 Template* Templates::Find(std::string_view name) {

@@ -39,6 +39,10 @@ class TemplateTable {
 public:
     Template* Add(std::unique_ptr<Template> t);  // null when the name is taken
     Template* Find(std::string_view name) const;
+    // Every template, by name.
+    std::vector<Template*> All() const;
+    // Puts `t` in the place of the template of its name (or adds it) and hands back the one it replaced.
+    std::unique_ptr<Template> Replace(std::unique_ptr<Template> t);
     void Clear() { table_.clear(); }
 
 private:

@@ -36,7 +36,8 @@ bool InputDevices::OpenGamepads() {
 void InputDevices::NewFrame() {
     BeginFrame();
     SDL_Event e;
-    while (SDL_PollEvent(&e)) HandleEvent(e);
+    while (SDL_PollEvent(&e))
+        if (!filter_ || !filter_(e)) HandleEvent(e);
 }
 
 void InputDevices::BeginFrame() {

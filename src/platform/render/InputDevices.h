@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "platform/render/Finger.h"
@@ -29,6 +30,10 @@ public:
 
     // BeginFrame() then every pending SDL event.
     void NewFrame();
+    // Sees every polled event first; an event it returns true for goes no further (a developer
+    // overlay that has the pointer or keyboard takes it).
+    using EventFilter = std::function<bool(const SDL_Event&)>;
+    void SetEventFilter(EventFilter filter) { filter_ = std::move(filter); }
     // Forgets this-frame flags and fingers lifted last frame.
     void BeginFrame();
     void HandleEvent(const SDL_Event& e);
@@ -71,6 +76,7 @@ private:
     Vec2 FromWindow(float x, float y) const;
     void ReleaseAll();
 
+    EventFilter filter_;
     std::vector<Finger> fingers_;
     std::array<bool, SDL_NUM_SCANCODES> held_{};
     std::array<bool, SDL_NUM_SCANCODES> pressed_{};

@@ -57,10 +57,11 @@ void Order(const std::string& name, Entries& entries, std::vector<std::string>& 
 
 }  // namespace
 
-bool TemplateLibrary::LoadAll(const std::string& dataDir, std::string& error) {
+bool TemplateLibrary::ReadSources(const std::string& dataDir, std::vector<TemplateSource>& sources,
+                                  std::string& error) {
     namespace fs = std::filesystem;
     const fs::path dir = fs::path(dataDir) / "templates";
-    std::vector<TemplateSource> sources;
+    sources.clear();
     std::error_code ec;
     if (fs::is_directory(dir, ec)) {
         for (const fs::directory_entry& f : fs::directory_iterator(dir, ec)) {
@@ -75,13 +76,32 @@ bool TemplateLibrary::LoadAll(const std::string& dataDir, std::string& error) {
         }
     }
     std::sort(sources.begin(), sources.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
-    return LoadSources(sources, error);
+    return true;
+}
+
+bool TemplateLibrary::LoadAll(const std::string& dataDir, std::string& error) {
+    std::vector<TemplateSource> sources;
+    return ReadSources(dataDir, sources, error) && LoadSources(sources, error);
 }
 
 bool TemplateLibrary::LoadSources(const std::vector<TemplateSource>& sources, std::string& error) {
+    TemplateTable& table = Engine::Current().Services().Get<TemplateTable>();
+    return Build(sources, &table, table, error);
+}
+
+bool TemplateLibrary::BuildSources(const std::vector<TemplateSource>& sources, TemplateTable& into,
+                                   std::string& error) {
+    return Build(sources, nullptr, into, error);
+}
+
+bool TemplateLibrary::Build(const std::vector<TemplateSource>& sources, const TemplateTable* loaded,
+                            TemplateTable& into, std::string& error) {
+    const auto findLoaded = [loaded](std::string_view name) -> const Template* {
+        return loaded ? loaded->Find(name) : nullptr;
+    };
     Entries entries;
     for (const TemplateSource& s : sources) {
-        if (Templates::Find(s.name)) {
+        if (findLoaded(s.name)) {
             error = s.file + ": a template named \"" + s.name + "\" is already loaded";
             return false;
         }
@@ -91,10 +111,10 @@ bool TemplateLibrary::LoadSources(const std::vector<TemplateSource>& sources, st
         }
     }
     const TemplateLookup lookup{
-        [&entries](std::string_view name) { return entries.count(name) > 0 || Templates::Find(name) != nullptr; },
-        [&entries](std::string_view name) -> const GameObject* {
+        [&entries, &findLoaded](std::string_view name) { return entries.count(name) > 0 || findLoaded(name) != nullptr; },
+        [&entries, &findLoaded](std::string_view name) -> const GameObject* {
             if (auto it = entries.find(name); it != entries.end()) return it->second.built ? &it->second.built->root() : nullptr;
-            const Template* t = Templates::Find(name);
+            const Template* t = findLoaded(name);
             return t ? &t->root() : nullptr;
         },
         &Engine::Current().Services().Get<AssetTable>()};
@@ -122,7 +142,7 @@ bool TemplateLibrary::LoadSources(const std::vector<TemplateSource>& sources, st
         error = e.what();
         return false;
     }
-    for (auto& [name, e] : entries) Templates::Add(std::move(e.built));
+    for (auto& [name, e] : entries) into.Add(std::move(e.built));
     return true;
 }
 

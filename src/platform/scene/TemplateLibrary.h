@@ -5,6 +5,8 @@
 
 namespace ms {
 
+class TemplateTable;
+
 // One template document: its name (the file name without ".json"), file (for messages) and text.
 struct TemplateSource {
     std::string name;
@@ -21,6 +23,16 @@ public:
     // Every DIR/templates/*.json; a missing folder means no templates.
     static bool LoadAll(const std::string& dataDir, std::string& error);
     static bool LoadSources(const std::vector<TemplateSource>& sources, std::string& error);
+
+    // The template files of DIR/templates, sorted by name, read but not checked.
+    static bool ReadSources(const std::string& dataDir, std::vector<TemplateSource>& sources, std::string& error);
+    // The same checks as LoadSources, building the whole set into `into` alone: the running game's
+    // templates are neither consulted nor touched (a reload checks a new set beside the old one).
+    static bool BuildSources(const std::vector<TemplateSource>& sources, TemplateTable& into, std::string& error);
+
+private:
+    static bool Build(const std::vector<TemplateSource>& sources, const TemplateTable* loaded, TemplateTable& into,
+                      std::string& error);
 };
 
 }  // namespace ms

@@ -290,6 +290,7 @@ void ViewSystem::Draw() {
     particles_.Update(Time::deltaTime());
     if (Scene* scene = Engine::Current().ActiveScene()) collector_->Collect(*scene, frame_);
     Render();
+    if (overlay_) overlay_->DrawOverlay();
     ++framesDrawn_;
     if (screenshotPending_) SaveF12();
     window_->Present();

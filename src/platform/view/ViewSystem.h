@@ -26,6 +26,13 @@ namespace ms {
 class Button;
 class SdlAudioOutput;
 
+// Drawn over the scene and HUD each frame before it is shown (a developer overlay).
+class ViewOverlay {
+public:
+    virtual ~ViewOverlay() = default;
+    virtual void DrawOverlay() = 0;
+};
+
 struct ViewOptions {
     gfx::WindowOptions window;
     std::string dataDir;        // sprites, textures and sounds named by assets are read from here
@@ -82,6 +89,11 @@ public:
     void Draw() override;
     void SceneUnloading(Scene& old) override;
 
+    // The overlay (or null) is drawn last in every frame; it must outlive its place here.
+    void SetOverlay(ViewOverlay* overlay) { overlay_ = overlay; }
+    // The drawing camera's pose and lens, as last collected.
+    const gfx::RenderCamera& LastCamera() const { return frame_.camera; }
+
     gfx::InputDevices& Devices() { return devices_; }
     gfx::Window* GetWindow() const { return window_.get(); }
     gfx::ParticleSystem& Particles() { return particles_; }
@@ -136,6 +148,7 @@ private:
     std::map<std::string, float> writtenAxes_;
     std::map<std::string, bool> writtenButtons_;
     std::optional<std::chrono::steady_clock::time_point> lastFrame_;
+    ViewOverlay* overlay_ = nullptr;
     bool quit_ = false;
     bool replayRequested_ = false;
     bool gameInput_ = true;
