@@ -1,5 +1,6 @@
 #include "app/App.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -12,6 +13,8 @@
 
 #include "app/FrameProfiler.h"
 #include "app/GameSession.h"
+#include "app/Inspector.h"
+#include "app/LiveReload.h"
 #include "app/RunReport.h"
 #include "app/ScenarioRunner.h"
 #include "app/TempDataDir.h"
@@ -235,11 +238,22 @@ int App::RunWindowed(const std::string& gameData) {
     if (!StartSession(*session, false)) return 2;
     ViewSystem& view = *session->view();
     RunAids aids(*session, options_.bot, options_.profile, options_.level.has_value());
+    // The developer's tools live in the window only: the inspector (F1) and reloading saved data.
+    Inspector inspector(*session);
+    if (options_.inspector) inspector.SetOpen(true);
+    LiveReload reload(*session);
     const auto wallStart = std::chrono::steady_clock::now();
     double frameTime = 0;
     long long frames = 0;
     while (!view.WantsQuit() && (!options_.seconds || frameTime < *options_.seconds)) {
         view.PaceFrame();
+        const std::vector<LiveReload::Line> lines = inspector.TakeReloadRequest() ? reload.ReloadAll() : reload.Poll();
+        // One line on screen: the first refusal, or else the last reload.
+        if (!lines.empty()) {
+            auto shown = std::find_if(lines.begin(), lines.end(), [](const auto& l) { return l.error; });
+            if (shown == lines.end()) --shown;
+            inspector.ShowMessage(shown->text, shown->error);
+        }
         const double dt = view.FrameSeconds();
         recorder->BeginFrame(dt);
         session->Frame(dt);

@@ -47,6 +47,7 @@ const char* UsageText() {
            "  --record FILE       write a replay of the run to FILE when it ends (seed, frame steps, every input)\n"
            "  --replay FILE       play the replay FILE back (headless or in the window) to the same run report;\n"
            "                      refused when it was made by another version or from other game data\n"
+           "  --inspector         windowed: open the inspector (F1) from the start\n"
            "  --version, --help   the usual\n"
            "\n"
            "Exit status: 0 normal end or all scenarios passed, 1 a scenario check failed, 2 bad command line or data,\n"
@@ -77,6 +78,8 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv, Options& o, std
             o.quiet = true;
         } else if (arg == "--profile") {
             o.profile = true;
+        } else if (arg == "--inspector") {
+            o.inspector = true;
         } else if (arg == "--scene") {
             if (!value(v) || v.empty()) return fail("--scene needs a scene name");
             o.scene = std::string(v);

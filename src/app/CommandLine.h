@@ -28,6 +28,7 @@ struct Options {
     std::optional<std::string> record;  // write the run's replay here when it ends
     std::optional<std::string> replay;  // play this replay back instead of a new run
     bool dtGiven = false;
+    bool inspector = false;  // windowed: the inspector open from the first frame
 };
 
 enum class ParseOutcome { Run, Help, Version, Error };
