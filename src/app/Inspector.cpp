@@ -150,6 +150,7 @@ bool Inspector::StartImGui() {
 
 void Inspector::DrawOverlay() {
     const bool showMessage = !message_.empty() && (messageUntil_ < 0 || ImGui::GetTime() < messageUntil_);
+    drewLast_ = false;
     if (!open_ && !showMessage) {
         if (stepping_) {  // a step asked for before closing still ends
             stepping_ = false;
@@ -183,6 +184,11 @@ void Inspector::DrawOverlay() {
     }
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    drewLast_ = true;
+}
+
+void Inspector::RedrawOverlay() {
+    if (drewLast_) ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
 
 void Inspector::DrawWindow(Scene& scene) {

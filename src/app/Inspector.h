@@ -51,6 +51,7 @@ public:
     void AddDrawer(Drawer drawer) { drawers_.push_back(drawer); }
 
     void DrawOverlay() override;
+    void RedrawOverlay() override;
 
 private:
     bool Filter(const SDL_Event& e);
@@ -67,6 +68,7 @@ private:
     GameSession& session_;
     bool open_ = false;
     bool started_ = false;
+    bool drewLast_ = false;  // the last frame drew an ImGui frame
     bool reloadRequested_ = false;
     char filter_[64] = {};
     ObjectId selected_;

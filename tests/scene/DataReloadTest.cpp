@@ -22,7 +22,6 @@ class Reload : public ::testing::Test {
 protected:
     void SetUp() override {
         scenetest::RegisterTypes();
-        std::filesystem::copy(MECHSHIFT_TEST_DIR "/scene/data", dir.Path(), std::filesystem::copy_options::recursive);
         std::string error;
         ASSERT_TRUE(AssetLibrary::LoadAll(dir.Path(), error)) << error;
         ASSERT_TRUE(TemplateLibrary::LoadAll(dir.Path(), error)) << error;
@@ -47,7 +46,13 @@ protected:
         test::WriteFile(dir / file, text);
     }
 
+    static bool CopyData(const std::string& to) {
+        std::filesystem::copy(MECHSHIFT_TEST_DIR "/scene/data", to, std::filesystem::copy_options::recursive);
+        return true;
+    }
+
     test::TempDir dir;
+    const bool copied = CopyData(dir.Path());  // before the scene manager reads the build list
     Engine engine{1};
     SceneManager manager{engine, dir.Path()};
     DataReload reload{engine, &manager, dir.Path()};

@@ -391,6 +391,7 @@ bool ViewSystem::SaveScreenshot(const std::string& path, std::string& error) {
     }
     // The back buffer is undefined after the swap: draw the last frame again, unshown, and read it.
     Render();
+    if (overlay_) overlay_->RedrawOverlay();
     return gfx::Screenshot::Save(path, window_->DrawableWidth(), window_->DrawableHeight(), error);
 }
 

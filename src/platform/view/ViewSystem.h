@@ -31,6 +31,8 @@ class ViewOverlay {
 public:
     virtual ~ViewOverlay() = default;
     virtual void DrawOverlay() = 0;
+    // Draws what the last DrawOverlay drew once more, unchanged (a screenshot draws the frame again).
+    virtual void RedrawOverlay() = 0;
 };
 
 struct ViewOptions {
