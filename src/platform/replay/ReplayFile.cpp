@@ -50,7 +50,8 @@ struct Line {
         return false;
     }
     bool Known(std::string& error, std::initializer_list<const char*> keys) const {
-        for (const auto& [key, value] : doc.items()) {
+        for (const auto& item : doc.items()) {
+            const std::string& key = item.key();
             if (IsComment(key)) continue;
             if (std::none_of(keys.begin(), keys.end(), [&](const char* k) { return key == k; })) {
                 std::string list;
