@@ -53,7 +53,8 @@ void CiviliansAI::GetPathChild() {
 void CiviliansAI::Update() { agent->SetDestination(target->position()); }
 
 void CiviliansAI::OnTriggerEnter(const Contact& c) {
-    if (!c.collider->CompareTag("waypoint")) return;
+    const Component* other = c.collider.Get();
+    if (!other || !other->CompareTag("waypoint")) return;
     // Any waypoint touched moves the route on, whether or not it was the one walked to.
     ++counter;
     if (counter == static_cast<int>(points.size())) counter = 0;

@@ -60,15 +60,25 @@ void ZombieAI::Update() {
     if (!continousAttack && !dead) anim->SetBool("Walk", false);
 }
 
+namespace {
+
+// A collider removed since the contact (a bullet that hit) is nobody's.
+bool IsPlayer(const Contact& c) {
+    const Component* other = c.collider.Get();
+    return other && other->CompareTag("Player");
+}
+
+}  // namespace
+
 void ZombieAI::OnCollisionEnter(const Contact& c) {
-    if (!c.collider->CompareTag("Player")) return;
+    if (!IsPlayer(c)) return;
     isInRange = false;
     anim->SetBool("Walk", false);
     if (!dead) anim->SetTrigger("Attack");
 }
 
 void ZombieAI::OnCollisionExit(const Contact& c) {
-    if (!c.collider->CompareTag("Player")) return;
+    if (!IsPlayer(c)) return;
     isInRange = true;
     anim->SetBool("Walk", true);
 }

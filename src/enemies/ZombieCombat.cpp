@@ -9,7 +9,8 @@ namespace ms {
 void ZombieCombat::Bind(TypeBuilder<ZombieCombat>& t) { t.Field("damage", &ZombieCombat::damage); }
 
 void ZombieCombat::OnTriggerEnter(const Contact& c) {
-    if (!c.collider->CompareTag("Player")) return;
+    const Component* other = c.collider.Get();
+    if (!other || !other->CompareTag("Player")) return;
     // Every zombie's volume asks the same, most recently started zombie: once that one is dead (or
     // gone), none of them hurts.
     if (ZombieAI::instance->dead) return;
