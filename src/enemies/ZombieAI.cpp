@@ -46,6 +46,11 @@ void ZombieAI::Start() {
     instance = this;
 }
 
+void ZombieAI::OnDestroy() {
+    // The slot outlives the scene; a later level must not find this zombie in it.
+    if (instance.Get() == this) instance = nullptr;
+}
+
 void ZombieAI::Update() {
     target = &GameManager::instance->activePlayer->transform();
     const Vec3 aim = target->position();

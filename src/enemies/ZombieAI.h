@@ -23,6 +23,7 @@ public:
 
     void Start() override;
     void Update() override;
+    void OnDestroy() override;
     void OnCollisionEnter(const Contact& c) override;
     void OnCollisionExit(const Contact& c) override;
 

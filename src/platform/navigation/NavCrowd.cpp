@@ -160,12 +160,6 @@ void NavCrowd::Request(int slot, bool fromRest) {
 bool NavCrowd::SetDestination(AgentId id, const Vec3& point) {
     const int slot = Slot(id);
     if (slot < 0 || !IsOnMesh(id)) return false;
-    // Walkers are given their goal every frame; the same point while under way changes nothing, so
-    // it costs neither a mesh query nor a new plan.
-    AgentSlot& same = slots_[static_cast<std::size_t>(slot)];
-    if (same.moving && !same.stopped && point.x == same.asked.x && point.y == same.asked.y && point.z == same.asked.z) {
-        return true;
-    }
     Vec3 nearest;
     const float* e = crowd_->getQueryHalfExtents();
     const dtPolyRef ref = mesh_.NearestPoly(point, {e[0], e[1], e[2]}, &nearest);
@@ -174,7 +168,6 @@ bool NavCrowd::SetDestination(AgentId id, const Vec3& point) {
     const bool fromRest = !s.moving;
     s.destination = nearest;
     s.destinationRef = ref;
-    s.asked = point;
     s.moving = true;
     s.remaining = Distance(Position(id), nearest);
     s.remainingStale = false;

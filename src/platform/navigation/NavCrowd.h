@@ -114,7 +114,6 @@ private:
         bool planning = false;  // started from rest and not under way yet
         Vec3 destination;
         dtPolyRef destinationRef = 0;
-        Vec3 asked;  // the point last given, before snapping to the mesh
         float facing = 0;
         // Copied from the crowd after each change there (steps, adding, warping, arriving), so the
         // per-frame reads and turns stay in this table instead of Detour's scattered agent records.
