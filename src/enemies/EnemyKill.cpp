@@ -4,6 +4,7 @@
 
 #include "enemies/EnemyFireGroundedRobot.h"
 #include "enemies/EnemyHealth.h"
+#include "enemies/ZombieAI.h"
 #include "level/SpawnLocation.h"
 #include "platform/core/Diagnostic.h"
 #include "platform/core/GameObject.h"
@@ -22,6 +23,7 @@ void EnemyKill::ShareDeath(const Component& killer) {
         if (c.get() == &killer) continue;
         if (c->Type().IsA(EnemyHealth::StaticType())) static_cast<EnemyHealth&>(*c).dead = true;
         if (c->Type().IsA(EnemyFireGroundedRobot::StaticType())) static_cast<EnemyFireGroundedRobot&>(*c).dead = true;
+        if (c->Type().IsA(ZombieAI::StaticType())) static_cast<ZombieAI&>(*c).dead = true;
     }
 }
 

@@ -9,7 +9,8 @@ namespace ms {
 class EnemyKill {
 public:
     // An enemy dies once: the other health components on its object (a gunner carries the knock-down
-    // health and the one the weapons look for) count it as dead from this kill on.
+    // health and the one the weapons look for, a zombie its own and that one) count it as dead from
+    // this kill on.
     static void ShareDeath(const Component& killer);
     // The index of the spawn point the enemy came from; 0 without a SpawnLocation.
     static int SpawnIndexOf(const Component& health);

@@ -17,6 +17,9 @@
 #include "enemies/MuscleCarAI.h"
 #include "enemies/MuscleCarHealthFunctionality.h"
 #include "enemies/RobotEnemyGorvanHealthFunctionality.h"
+#include "enemies/ZombieAI.h"
+#include "enemies/ZombieCombat.h"
+#include "enemies/CiviliansAI.h"
 #include "level/FormSwap.h"
 #include "level/GameManager.h"
 #include "level/LevelStats.h"
@@ -80,6 +83,9 @@ void RegisterGameTypes() {
     RegisterComponent<EnemyTank>();
     RegisterComponent<CarShooter>();
     RegisterComponent<MuscleCarAI>();
+    RegisterComponent<ZombieAI>();
+    RegisterComponent<ZombieCombat>();
+    RegisterComponent<CiviliansAI>();
     RegisterComponent<PlayerShootingControls>();
     RegisterComponent<BikeShootingControls>();
     RegisterComponent<MonsterTruckShooter>();
