@@ -1,7 +1,10 @@
 // The autoplayer outside a level: the game's own front-end scenes, headless, as the program runs them.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -124,6 +127,53 @@ TEST(BotFrontEnd, AfterTheLastLevelsWinGoesByTheMenuBackToLevelOne) {
     EXPECT_EQ(run.enteredAt[1], run.enteredAt[2]);
     EXPECT_EQ(run.session->engine().Clock().timeScale(), 1.0f);
 }
+
+struct ReportCase {
+    const char* name;
+    std::optional<int> level;  // --level, or none: the run starts at the splash
+    double seconds;
+    const char* scene;
+    nlohmann::json reportedLevel;
+    bool hasHealth;
+};
+void PrintTo(const ReportCase& c, std::ostream* os) { *os << c.name; }
+
+class BotRunReport : public testing::TestWithParam<ReportCase> {};
+
+// A bot run that starts at the splash reports the scene it ended in, and a level's numbers only from
+// a level; frames and game seconds count the whole run, menus included. A level reports its own
+// number from its first frame, before its set-up a second in.
+TEST_P(BotRunReport, ReportsTheLevelsNumbersNotTheMenus) {
+    const ReportCase& c = GetParam();
+    TempDir dir;
+    Options o;
+    o.headless = true;
+    o.bot = true;
+    o.level = c.level;
+    o.seconds = c.seconds;
+    o.quiet = true;
+    o.dataDir = dir / "data";
+    o.report = dir / "report.json";
+    ASSERT_EQ(App(o).Run(), 0);
+    std::ifstream in(*o.report);
+    const nlohmann::json r = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_TRUE(r.is_object());
+    EXPECT_EQ(r["scene"], c.scene);
+    EXPECT_EQ(r["level"], c.reportedLevel);
+    EXPECT_EQ(r["result"], "none");
+    EXPECT_EQ(r["playerHealth"].is_null(), !c.hasHealth);
+    EXPECT_EQ(r["frames"], std::llround(c.seconds * 60));
+    EXPECT_NEAR(r["gameSeconds"].get<double>(), c.seconds, 1e-3);
+    if (!c.hasHealth) EXPECT_EQ(r["points"], 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bot, BotRunReport,
+    testing::Values(ReportCase{"EndsOnTheSplash", std::nullopt, 3, "Splash", nullptr, false},
+                    ReportCase{"EndsInTheLevelSelection", std::nullopt, 7.5, "LevelSelection", nullptr, false},
+                    ReportCase{"EndsInLevelOneAfterTheMenus", std::nullopt, 12, "GamePlay", 1, true},
+                    ReportCase{"EndsBeforeTheLevelsSetUp", 6, 0.5, "GamePlay", 6, true}),
+    CaseName());
 
 }  // namespace
 }  // namespace ms::test
