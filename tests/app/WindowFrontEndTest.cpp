@@ -6,13 +6,17 @@
 #include <SDL.h>
 
 #include <cmath>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "FrameRunner.h"
 #include "TempDir.h"
+#include "app/App.h"
 #include "app/GameSession.h"
 #include "level/GameManager.h"
 #include "platform/core/Input.h"
@@ -34,7 +38,7 @@ enum class Way { Mouse, Keys };
 const char* NameOf(Way w) { return w == Way::Mouse ? "Mouse" : "Keys"; }
 void PrintTo(Way w, std::ostream* os) { *os << NameOf(w); }
 
-class WindowFrontEnd : public testing::TestWithParam<Way> {
+class FrontEndWindow : public testing::TestWithParam<Way> {
 protected:
     static void TearDownTestSuite() { SDL_Quit(); }
 
@@ -146,7 +150,7 @@ protected:
     std::unique_ptr<GameSession> session_;
 };
 
-TEST_P(WindowFrontEnd, GoesFromTheSplashThroughConsentMenuAndSelectionIntoLevelOne) {
+TEST_P(FrontEndWindow, GoesFromTheSplashThroughConsentMenuAndSelectionIntoLevelOne) {
     const bool mouse = GetParam() == Way::Mouse;
     auto& prefs = session_->services().prefs;
     ASSERT_EQ(SceneName(), "Splash");
@@ -191,8 +195,41 @@ TEST_P(WindowFrontEnd, GoesFromTheSplashThroughConsentMenuAndSelectionIntoLevelO
     EXPECT_EQ(session_->services().analytics.CountSince(0, "Level Selection"), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowWays, WindowFrontEnd, testing::Values(Way::Mouse, Way::Keys),
+INSTANTIATE_TEST_SUITE_P(FrontEndWindowWays, FrontEndWindow, testing::Values(Way::Mouse, Way::Keys),
                          [](const testing::TestParamInfo<Way>& info) { return std::string(NameOf(info.param)); });
+
+// The program itself in a window: with no options it opens on the title card; with --bot the
+// autoplayer finds its way from there into level 1 while the scene loads run in the background.
+TEST(FrontEndWindowProgram, OpensOnTheSplashAndTheBotFindsItsWayIntoLevelOne) {
+    if (!gfx::Window::DisplayAvailable()) GTEST_SKIP() << "no display";
+    struct Case {
+        const char* name;
+        bool bot;
+        double seconds;
+        const char* scene;
+        nlohmann::json level;
+    };
+    for (const Case& c : {Case{"no options", false, 1, "Splash", nullptr}, Case{"--bot", true, 20, "GamePlay", 1}}) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        Options o;
+        o.bot = c.bot;
+        o.seconds = c.seconds;
+        o.seed = 1;
+        o.quiet = true;
+        o.dataDir = dir / "data";  // never the player's own store
+        o.report = dir / "report.json";
+        if (__lsan_disable) __lsan_disable();
+        const int status = App(o).Run();
+        if (__lsan_enable) __lsan_enable();
+        ASSERT_EQ(status, 0);
+        std::ifstream in(*o.report);
+        const nlohmann::json r = nlohmann::json::parse(in, nullptr, false);
+        ASSERT_TRUE(r.is_object());
+        EXPECT_EQ(r["scene"], c.scene);
+        EXPECT_EQ(r["level"], c.level);
+    }
+}
 
 }  // namespace
 }  // namespace ms

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../services/ScopedEnv.h"
 #include "BotFixture.h"
 #include "CaseName.h"
 #include "app/GameSession.h"
@@ -130,6 +131,7 @@ TEST(BotFrontEnd, AfterTheLastLevelsWinGoesByTheMenuBackToLevelOne) {
 
 struct ReportCase {
     const char* name;
+    bool demo;                 // a windowed start without a display: the demo, not --headless --bot
     std::optional<int> level;  // --level, or none: the run starts at the splash
     double seconds;
     const char* scene;
@@ -142,13 +144,18 @@ class BotRunReport : public testing::TestWithParam<ReportCase> {};
 
 // A bot run that starts at the splash reports the scene it ended in, and a level's numbers only from
 // a level; frames and game seconds count the whole run, menus included. A level reports its own
-// number from its first frame, before its set-up a second in.
+// number from its first frame, before its set-up a second in. The demo skips the front end.
 TEST_P(BotRunReport, ReportsTheLevelsNumbersNotTheMenus) {
     const ReportCase& c = GetParam();
+    std::optional<ScopedEnv> noX, noWayland;
+    if (c.demo) {
+        noX.emplace("DISPLAY", std::nullopt);
+        noWayland.emplace("WAYLAND_DISPLAY", std::nullopt);
+    }
     TempDir dir;
     Options o;
-    o.headless = true;
-    o.bot = true;
+    o.headless = !c.demo;
+    o.bot = !c.demo;
     o.level = c.level;
     o.seconds = c.seconds;
     o.quiet = true;
@@ -169,10 +176,11 @@ TEST_P(BotRunReport, ReportsTheLevelsNumbersNotTheMenus) {
 
 INSTANTIATE_TEST_SUITE_P(
     Bot, BotRunReport,
-    testing::Values(ReportCase{"EndsOnTheSplash", std::nullopt, 3, "Splash", nullptr, false},
-                    ReportCase{"EndsInTheLevelSelection", std::nullopt, 7.5, "LevelSelection", nullptr, false},
-                    ReportCase{"EndsInLevelOneAfterTheMenus", std::nullopt, 12, "GamePlay", 1, true},
-                    ReportCase{"EndsBeforeTheLevelsSetUp", 6, 0.5, "GamePlay", 6, true}),
+    testing::Values(ReportCase{"EndsOnTheSplash", false, std::nullopt, 3, "Splash", nullptr, false},
+                    ReportCase{"EndsInTheLevelSelection", false, std::nullopt, 7.5, "LevelSelection", nullptr, false},
+                    ReportCase{"EndsInLevelOneAfterTheMenus", false, std::nullopt, 12, "GamePlay", 1, true},
+                    ReportCase{"EndsBeforeTheLevelsSetUp", false, 6, 0.5, "GamePlay", 6, true},
+                    ReportCase{"DemoWithoutADisplayPlaysLevelOne", true, std::nullopt, 3, "GamePlay", 1, true}),
     CaseName());
 
 }  // namespace
