@@ -41,7 +41,16 @@ RunReport RunReport::Collect(GameSession& session, long long frames, double wall
     r.gameSeconds = session.engine().Clock().time();
     r.seed = session.config().seed;
     double v = 0;
-    if (r.scene == "GamePlay" && ReadNumber(scene, "GameManager.levelNo", v)) r.level = static_cast<int>(v) + 1;
+    if (r.scene == "GamePlay") {
+        // The level is set up a second into the scene; until then the scene is on its way to the
+        // stored one, and levelNo still holds its initial 0.
+        PathValue active;
+        std::string error;
+        if (ValuePath::Read(scene, "GameManager.activeLevel", active, error)) {
+            if (active.type == PathValue::Type::Null) r.level = session.services().prefs.ReadInt("CurrentLevel") + 1;
+            else if (ReadNumber(scene, "GameManager.levelNo", v)) r.level = static_cast<int>(v) + 1;
+        }
+    }
     if (ReadNumber(scene, "UIManager.currentPoints", v)) r.points = static_cast<int>(v);
     if (ReadNumber(scene, "UIManager.killCount", v)) r.kills = static_cast<int>(v);
     if (ReadNumber(scene, "GameManager.playerHealth", v)) {

@@ -13,7 +13,7 @@ namespace ms {
 Autoplayer::Autoplayer(std::uint32_t seed) : Autoplayer(seed, Settings{}) {}
 
 Autoplayer::Autoplayer(std::uint32_t seed, Settings settings)
-    : settings_(std::move(settings)), rng_(seed), perception_(settings_.enemySprite) {
+    : settings_(std::move(settings)), rng_(seed), perception_(settings_.enemySprite), pilot_(settings_.frontEnd) {
     AddTactics(std::make_unique<RobotTactics>());
     AddTactics(std::make_unique<TruckTactics>());
     // Before the croc's: the tiger fights on the croc's panel too, and is told apart by its own buttons.
@@ -35,6 +35,7 @@ void Autoplayer::SceneUnloading(Scene&) {
     hands_.ReleaseAll();
     Switch(nullptr);
     chooser_.Reset();
+    pilot_.Reset();
     confirmSeen_.clear();
 }
 
@@ -52,6 +53,13 @@ void Autoplayer::Input() {
             confirmSeen_.clear();
             return;
         }
+    }
+    // Outside a level the front end's screens lead on; they count frame time, as the menus may be
+    // reached at a time scale of 0.
+    if (pilot_.Step(scene, hands_, Engine::Current().Clock().unscaledTime())) {
+        hands_.ReleaseAll();
+        confirmSeen_.clear();
+        return;
     }
     // Result screens stop game time, so the reading time there is frame time.
     if (PressWhenRead(scene, settings_.confirmButtons, settings_.readSeconds, view.time, confirmTaps_) ||

@@ -8,6 +8,7 @@
 #include "bot/BotHands.h"
 #include "bot/FormChooser.h"
 #include "bot/FormTactics.h"
+#include "bot/FrontEndPilot.h"
 #include "bot/Perception.h"
 #include "bot/Steering.h"
 #include "platform/core/Engine.h"
@@ -17,8 +18,9 @@ namespace ms {
 
 // Plays the game through its screen: each frame, in the input phase, it looks at the HUD, the
 // minimap and the camera, confirms story and objective screens, and hands the controls to the
-// tactics of the form whose control panel is shown. It acts only through the input layer and
-// pressable HUD buttons. Its own draws come from `seed`, so a seed gives the same game every run.
+// tactics of the form whose control panel is shown; outside a level it finds its way through the
+// front end's screens (see FrontEndPilot). It acts only through the input layer and pressable HUD
+// buttons. Its own draws come from `seed`, so a seed gives the same game every run.
 class Autoplayer : public EngineSystem {
 public:
     struct Settings {
@@ -29,14 +31,17 @@ public:
         // (the text has been read).
         float readSeconds = 0.6f;
         // The result dialogs' ways on, the first that can be pressed is taken: the next level after a
-        // win, a replay where the win has no next level (the last one), a retry after a loss.
-        std::vector<std::string> resultButtons = {"/HUD/WinDialouge/Box/Next", "/HUD/WinDialouge/Box/RestartButton",
+        // win, the main menu where the win has no next level (the last one; the front end then picks
+        // a level again), a retry after a loss.
+        std::vector<std::string> resultButtons = {"/HUD/WinDialouge/Box/Next", "/HUD/WinDialouge/Box/MenuButton",
                                                   "/HUD/LoseDialouge/Box/RestartButton"};
         // How long the result is looked at first. Longer than the 2 s a `--level` run goes on after
         // its result, so such a run ends on the result screen it reports.
         float resultSeconds = 3.0f;
         // Screens that cover everything while a scene loads: nothing under them can be pressed.
         std::vector<std::string> waitScreens = {"/HUD/LoadingDialouge"};
+        // The screens before and between levels: splash, consent, main menu, level selection.
+        FrontEndPilot::Settings frontEnd;
     };
 
     explicit Autoplayer(std::uint32_t seed);
@@ -54,6 +59,8 @@ public:
     int ConfirmTaps() const { return confirmTaps_; }
     // Result-dialog taps so far.
     int ResultTaps() const { return resultTaps_; }
+    // Front-end taps so far (consent, main menu, level selection).
+    int FrontEndTaps() const { return pilot_.Taps(); }
     const char* ActiveTactics() const { return active_ ? active_->Name() : "none"; }
 
 private:
@@ -70,6 +77,7 @@ private:
     BotHands hands_;
     Steering steering_;
     FormChooser chooser_;
+    FrontEndPilot pilot_;
     std::vector<std::unique_ptr<FormTactics>> tactics_;
     FormTactics* active_ = nullptr;
     std::string confirmSeen_;

@@ -1,7 +1,10 @@
-// The soak run: the autoplayer plays the levels in turn through the real result dialogs (the next
-// level after a win, a retry after a loss) for a length of game time, headless at 1/60 s. It checks
-// that resident memory does not grow between the end of the first level and the end of the run, and
-// that the progress store only ever holds values the game allows. Crashes and sanitizer reports end
+// The soak run: the autoplayer starts the game as a player does, at the splash, through the consent
+// dialog, the main menu and the level selection into level 1, then plays the levels in turn through
+// the real result dialogs (the next level after a win, a retry after a loss, the main menu and the
+// level selection again after the last level's win) for a length of game time, headless at 1/60 s.
+// It checks that the front end led into level 1 and the dialogs to the levels they should, that
+// resident memory does not grow between the end of the first level and the end of the run, and that
+// the progress store only ever holds values the game allows. Crashes and sanitizer reports end
 // the process with a non-zero status by themselves.
 //
 //     soak [--game-seconds S] [--seed N] [--max-growth PERCENT] [--data-dir DIR]
@@ -187,9 +190,8 @@ public:
     }
 
     int Run() {
-        const std::string scene = "GamePlay";
         std::string error;
-        if (!session_->Start(&scene, error)) {
+        if (!session_->Start(nullptr, error)) {  // build index 0: the splash
             std::fprintf(stderr, "soak: %s\n", error.c_str());
             return 2;
         }
@@ -204,6 +206,7 @@ public:
         std::printf("%-5s %-4s %6s %10s %8s\n", "level", "won", "points", "game-time", "rss-MB");
         while (GameTime() < options_.gameSeconds && !stopped_) {
             session_->Frame(kDt);
+            NoteScene();
             const auto now = std::chrono::steady_clock::now();
             if (GameTime() != lastGameTime) {
                 lastGameTime = GameTime();
@@ -228,6 +231,26 @@ public:
 
 private:
     double GameTime() const { return session_->engine().Clock().time(); }
+
+    // After each frame: the scenes before the first level must be the whole front end, in order.
+    void NoteScene() {
+        const std::string& name = session_->engine().ActiveScene()->name();
+        if (name == lastScene_) return;
+        lastScene_ = name;
+        if (name == "MainMenu") ++menuVisits_;
+        if (frontEndChecked_) return;
+        if (name != "GamePlay") {
+            frontEnd_.push_back(name);
+            return;
+        }
+        frontEndChecked_ = true;
+        const std::vector<std::string> expected = {"Splash", "Consent", "MainMenu", "LevelSelection"};
+        if (frontEnd_ != expected) {
+            std::string seen;
+            for (const std::string& n : frontEnd_) seen += (seen.empty() ? "" : ", ") + n;
+            Fail("the first level was reached through [" + seen + "], not the splash, consent, main menu and level selection");
+        }
+    }
 
     // After each frame: prints and checks a result the first frame it is shown. True on a new result.
     bool NoteResult() {
@@ -263,12 +286,9 @@ private:
         // The log's in-memory capture is bounded but far larger than a level's lines; emptied here it
         // does not count as growth, and on a failure it holds the lines since the last result.
         Log::ClearCapture();
-        // The last level's win dialog has no next-level button and there is no level selection to
-        // go back with, so the run itself sets the first level before the bot presses restart.
-        if (ui->levelWon && level == UIManager::kLastLevel) {
-            prefs.WriteInt(ProgressStore::kCurrentLevel, 0);
-            std::printf("      all levels won: CurrentLevel set to 0, the bot restarts into level 1\n");
-        }
+        // The last level's win dialog has no next-level button: the bot goes by the main menu and
+        // picks level 1 in the level selection.
+        if (ui->levelWon && level == UIManager::kLastLevel) std::printf("      all levels won: back to level 1 by the menu\n");
         return true;
     }
 
@@ -286,16 +306,17 @@ private:
     void Summary() {
         const long endRss = ResidentKb();
         const double growth = firstRssKb_ > 0 ? 100.0 * static_cast<double>(endRss - firstRssKb_) / firstRssKb_ : 0.0;
+        if (!frontEndChecked_) Fail("the front end never led into a level");
         if (results_ == 0) Fail("no level ended within the run");
         else if (growth > options_.maxGrowthPercent) {
             Fail("resident memory grew " + std::to_string(growth) + " % from the first result (limit " +
                  std::to_string(options_.maxGrowthPercent) + " %)");
         }
         std::printf("summary: %.0f s of game time in %.0f s wall (%.1fx), %d results (%d won, %d lost), highest level %d, "
-                    "%d result-dialog taps; RSS %.1f MB after the first result, %.1f MB at the end (%+.2f %%); "
+                    "%d result-dialog taps, %d front-end taps, %d main-menu visits; RSS %.1f MB after the first result, %.1f MB at the end (%+.2f %%); "
                     "LevelPoints %d; %zu log lines; %s\n",
                     GameTime(), wallSeconds_, wallSeconds_ > 0 ? GameTime() / wallSeconds_ : 0.0, results_, wins_,
-                    results_ - wins_, highest_ + 1, bot_->ResultTaps(), firstRssKb_ / 1024.0, endRss / 1024.0, growth,
+                    results_ - wins_, highest_ + 1, bot_->ResultTaps(), bot_->FrontEndTaps(), menuVisits_, firstRssKb_ / 1024.0, endRss / 1024.0, growth,
                     storedPoints_, Log::LineCount(), failures_ == 0 ? "all checks passed" : (std::to_string(failures_) + " failed checks").c_str());
         if (failures_ != 0) {
             std::printf("last log lines:\n");
@@ -319,6 +340,10 @@ private:
     int storedPoints_ = 0;
     int failures_ = 0;
     double wallSeconds_ = 0;
+    std::string lastScene_;
+    std::vector<std::string> frontEnd_;  // the scenes shown before the first level
+    bool frontEndChecked_ = false;
+    int menuVisits_ = 0;
 };
 
 }  // namespace
