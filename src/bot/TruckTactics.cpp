@@ -8,9 +8,11 @@
 #include "bot/Perception.h"
 #include "bot/Steering.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Input.h"
 #include "platform/core/Random.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/Button.h"
+#include "platform/view/InputButton.h"
 
 namespace ms {
 
@@ -18,15 +20,25 @@ void TruckTactics::Held::Set(const Scene& scene, const std::string& path, bool h
     Button* pressed = button.Get();
     if (held) {
         if (pressed && pressed->IsPressed()) return;
-        button = nullptr;
+        LetGo();
         if (Button* b = Perception::PressableButton(scene, path)) {
             b->Press();
             button = b;
+            if (const InputButton* i = b->gameObject().GetComponent<InputButton>(); i && i->IsActiveAndEnabled()) {
+                input = i->buttonName;
+                Input::SetButton(input, true);
+            }
         }
-    } else if (pressed) {
-        if (pressed->IsPressed()) pressed->Release();
-        button = nullptr;
+    } else {
+        LetGo();
     }
+}
+
+void TruckTactics::Held::LetGo() {
+    if (Button* b = button.Get(); b && b->IsPressed()) b->Release();
+    button = nullptr;
+    if (!input.empty()) Input::SetButton(input, false);
+    input.clear();
 }
 
 bool TruckTactics::InCharge(const Scene& scene) const {
@@ -35,10 +47,7 @@ bool TruckTactics::InCharge(const Scene& scene) const {
 }
 
 void TruckTactics::LetGo() {
-    for (Held* h : {&accel_, &brake_, &left_, &right_, &guns_[0], &guns_[1]}) {
-        if (Button* b = h->button.Get(); b && b->IsPressed()) b->Release();
-        h->button = nullptr;
-    }
+    for (Held* h : {&accel_, &brake_, &left_, &right_, &guns_[0], &guns_[1]}) h->LetGo();
 }
 
 void TruckTactics::Reset() {

@@ -50,10 +50,13 @@ public:
     void Reset() override;
 
 private:
-    // A button held down by a finger until let go; one that goes away lets go by itself.
+    // A button held down by a finger until let go; one that goes away lets go by itself. As under a
+    // finger, the input a pedal or steering button holds (its InputButton) is held with it.
     struct Held {
         Ref<Button> button;
+        std::string input;  // the input-layer button held, or empty
         void Set(const Scene& scene, const std::string& path, bool held);
+        void LetGo();
     };
 
     void Drive(TacticsContext& context, const SeenEnemy* target);
