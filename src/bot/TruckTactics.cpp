@@ -54,7 +54,7 @@ void TruckTactics::Reset() {
     LetGo();
     nextMissileAt_ = nextTruckGunAt_ = 0;
     checkTime_ = -1;
-    backOffUntil_ = -1;
+    backOffUntil_ = turnOnUntil_ = -1;
 }
 
 void TruckTactics::Act(TacticsContext& c) {
@@ -97,6 +97,14 @@ void TruckTactics::Drive(TacticsContext& c, const SeenEnemy* target) {
         checkTime_ = view.time;
     }
 
+    // An enemy behind: back up turning away from it, then drive on toward it on full lock.
+    if (target && std::fabs(target->bearing) > settings_.behindBearing && view.time >= backOffUntil_ &&
+        view.time >= turnOnUntil_) {
+        backOffUntil_ = view.time + settings_.turnBackSeconds;
+        turnOnUntil_ = backOffUntil_ + settings_.turnOnSeconds;
+        backOffSteer_ = target->bearing > 0 ? -1 : 1;
+    }
+
     int steer = 0;  // -1 left, 1 right
     bool forward = true;
     if (view.time < backOffUntil_) {
@@ -128,7 +136,11 @@ void TruckTactics::Drive(TacticsContext& c, const SeenEnemy* target) {
 
 bool TruckTactics::WallAhead(TacticsContext& c, float yawOffset, float length) const {
     const Vec3 dir = Quat::AngleAxis(yawOffset, Vec3::Up()) * c.view.Facing();
-    return c.steering.Blocked(c.view.centre + dir * settings_.probeStart, dir, length);
+    const Vec3 from = c.view.centre + dir * settings_.probeStart;
+    const Vec3 to = from + dir * length;
+    const float edge = settings_.districtHalf;
+    if (std::fabs(to.x) > edge || std::fabs(to.z) > edge) return true;
+    return c.steering.Blocked(from, dir, length);
 }
 
 bool TruckTactics::ClearShot(TacticsContext& c, const SeenEnemy& enemy) const {

@@ -39,6 +39,14 @@ public:
         float stuckDistance = 1.0f;
         float backOffSeconds = 1.2f;
         float tapPause = 0.4f;        // seconds between taps of one button
+        // An enemy further round than this is behind: the truck cannot turn on the spot, so it
+        // backs up with the wheels turned away from it, which swings the nose toward it.
+        float behindBearing = 110.0f;
+        float turnBackSeconds = 1.6f;
+        float turnOnSeconds = 2.0f;   // then forward on full lock before it backs up again
+        // The edge of the district, as the map shows it: the truck is held inside it, so it is a
+        // wall like any other.
+        float districtHalf = 145.0f;
     };
 
     TruckTactics() = default;
@@ -75,6 +83,7 @@ private:
     Vec3 checkFrom_;
     double checkTime_ = -1;
     double backOffUntil_ = -1;
+    double turnOnUntil_ = -1;
     int backOffSteer_ = 1;
 };
 
