@@ -97,6 +97,11 @@ void TruckTactics::Drive(TacticsContext& c, const SeenEnemy* target) {
         checkTime_ = view.time;
     }
 
+    if (target && target->distance < settings_.rerunDistance && view.time >= backOffUntil_) {
+        backOffUntil_ = view.time + settings_.rerunSeconds;
+        turnOnUntil_ = -1;
+        backOffSteer_ = 0;
+    }
     // An enemy behind: back up turning away from it, then drive on toward it on full lock.
     if (target && std::fabs(target->bearing) > settings_.behindBearing && view.time >= backOffUntil_ &&
         view.time >= turnOnUntil_) {

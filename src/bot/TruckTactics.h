@@ -44,6 +44,10 @@ public:
         float behindBearing = 110.0f;
         float turnBackSeconds = 1.6f;
         float turnOnSeconds = 2.0f;   // then forward on full lock before it backs up again
+        // An enemy this near is against the bar or under the truck: a contact hurts only as it
+        // starts, so back straight off and ram it again.
+        float rerunDistance = 4.5f;
+        float rerunSeconds = 1.3f;
         // The edge of the district, as the map shows it: the truck is held inside it, so it is a
         // wall like any other.
         float districtHalf = 145.0f;
