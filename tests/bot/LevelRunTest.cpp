@@ -11,7 +11,7 @@
 #include "platform/physicscomp/Collider.h"
 #include "platform/physicscomp/Physics.h"
 #include "platform/scenario/ValuePath.h"
-#include "enemies/EnemyHealth.h"
+#include "enemies/EnemyTank.h"
 #include "platform/standins/VehicleController.h"
 #include "ui/UIManager.h"
 
@@ -99,7 +99,6 @@ TEST(BotLevelRun, EveryStreetOfTheCityIsOpenFromWallToWall) {
 TEST(BotLevelRun, EntersTheTruckDrivesToATankAndCrushesIt) {
     BotSession run(5, 2);
     ASSERT_GT(run.Until(60, [&] { return Read(run.scene(), "Timer.stop") == 0; }), 0);
-    run.Until(16, [] { return false; });  // long enough in the robot form to leave it by choice
     // The robot on the avenue south of the central square, facing along it, a tank down the road
     // beyond the reach of its powers.
     GameObject* robot = run.scene().FindByPath("/Robot");
@@ -108,15 +107,15 @@ TEST(BotLevelRun, EntersTheTruckDrivesToATankAndCrushesIt) {
     ASSERT_TRUE(robot && bike && tankTemplate);
     robot->transform().SetPositionAndRotation({0, 0, 40}, Quat::Identity());
     GameObject* tank = Instantiate(tankTemplate->root(), {0, 0, 82}, Quat::AngleAxis(90, Vec3::Up()));
-    const EnemyHealth* health = tank->GetComponent<EnemyHealth>();
+    const EnemyTank* health = tank->GetComponent<EnemyTank>();
     ASSERT_NE(health, nullptr);
-    float before = health->enemyHealth;
+    float before = health->tankHealth;
     bool drove = false, crushed = false;
     ASSERT_GT(run.Until(60, [&] {
                   const bool driving = bike->activeInHierarchy();
                   if (driving && bike->GetComponent<VehicleController>()->forwardSpeed > 5.0f) drove = true;
-                  if (driving && before - health->enemyHealth >= 100.0f) crushed = true;
-                  before = health->enemyHealth;
+                  if (driving && before - health->tankHealth >= 100.0f) crushed = true;
+                  before = health->tankHealth;
                   return crushed || health->dead;
               }),
               0)
