@@ -60,18 +60,24 @@ constexpr float kRadius = 0.5f;
 constexpr float kCapsuleHeight = 2.0f;
 constexpr float kAngularDrag = 0.05f;  // the Rigidbody default, as damping below
 
+struct Box {
+    Vec3 center, size;
+};
+
 // The level's truck: mass, body box, four wheels and springs as in GamePlay.json's /Bike.
 constexpr float kTruckMass = 1200.0f;
 constexpr float kWheelRadius = 1.0f;
 constexpr float kRestLength = 0.9f;
 constexpr float kStiffness = 12.0f;
-// On the ring road round the buildings (the streets between them are narrower than the truck).
-const Vec3 kTruckStart{66.0f, 0.2f, -40.0f};
-constexpr float kTruckRange = 67.0f;  // beyond it, both sides put the truck back at the start
+// An open lot beside the city, in the same world as its bodies: the streets between the buildings
+// are narrower than the truck, and a truck wedged against a wall would only time a resting body.
+const Box kLot{{110.0f, -0.5f, 0.0f}, {80.0f, 1.0f, 300.0f}};
+const Vec3 kTruckStart{110.0f, 0.2f, -140.0f};
+constexpr float kLotEnd = 140.0f;  // past it, both sides put the truck back at the start
 const Vec3 kWheels[4] = {{-1.45f, 1.7f, 1.75f}, {1.45f, 1.7f, 1.75f}, {-1.45f, 1.7f, -1.75f}, {1.45f, 1.7f, -1.75f}};
-// Full throttle along the ring road, weaving a little, put back at the start when it leaves it.
-float SteerAt(int step) { return 0.04f * std::sin(float(step) * 0.013f); }
-bool OffTheRing(float x, float z) { return std::abs(x) > kTruckRange || std::abs(z) > kTruckRange; }
+// Full throttle down the lot, weaving a little, put back at the start when it has crossed it.
+float SteerAt(int step) { return 0.15f * std::sin(float(step) * 0.013f); }
+bool OffTheLot(float x, float z) { return std::abs(x - kTruckStart.x) > 35.0f || z > kLotEnd; }
 
 // Counts the contact callbacks it gets, so the dispatch has real receivers.
 class ContactCounter : public Component {
@@ -82,10 +88,6 @@ public:
     void OnCollisionStay(const Contact&) override { ++count; }
     void OnCollisionExit(const Contact&) override { ++count; }
     long count = 0;
-};
-
-struct Box {
-    Vec3 center, size;
 };
 
 // Street crossings lie between the buildings, on multiples of the block size.
@@ -197,6 +199,9 @@ struct EngineCity {
             agents.push_back(o->AddComponent<NavMeshAgent>());
         }
         if (withTruck) {
+            GameObject* lot = scene->CreateObject("Lot");
+            lot->transform().SetPosition(kLot.center);
+            lot->AddComponent<BoxCollider>()->size = kLot.size;
             GameObject* o = scene->CreateObject("Truck");
             o->transform().SetPosition(kTruckStart);
             o->AddComponent<Rigidbody>()->mass = kTruckMass;
@@ -235,7 +240,7 @@ struct EngineCity {
             engine.Clock().SetInFixedStep(false);
             truckTravel += std::abs(truck->forwardSpeed) * kStep;
             Transform& t = truck->transform();
-            if (OffTheRing(t.position().x, t.position().z)) {
+            if (OffTheLot(t.position().x, t.position().z)) {
                 t.SetPositionAndRotation(kTruckStart, Quat::Identity());
                 auto* rb = truck->GetComponent<Rigidbody>();
                 rb->SetVelocity({});
@@ -296,6 +301,7 @@ struct BareCity {
     }
 
     void AddTruck() {
+        AddStatic(kLot);
         auto compound = std::make_unique<btCompoundShape>();
         btCollisionShape* box = Keep(std::make_unique<btBoxShape>(btVector3(1.9f, 0.75f, 2.8f)));
         compound->addChildShape(btTransform(btQuaternion::getIdentity(), {0, 2.0f, 0}), box);
@@ -370,7 +376,7 @@ struct BareCity {
                 truck->getRigidBody()->getWorldTransform().getBasis().getColumn(2));
             btRigidBody& body = *truck->getRigidBody();
             truckTravel += std::abs(speed) * kStep;
-            if (OffTheRing(body.getWorldTransform().getOrigin().x(), body.getWorldTransform().getOrigin().z())) {
+            if (OffTheLot(body.getWorldTransform().getOrigin().x(), body.getWorldTransform().getOrigin().z())) {
                 body.setWorldTransform(btTransform(btQuaternion::getIdentity(), {kTruckStart.x, kTruckStart.y, kTruckStart.z}));
                 body.setLinearVelocity({0, 0, 0});
                 body.setAngularVelocity({0, 0, 0});

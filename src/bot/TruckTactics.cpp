@@ -8,9 +8,11 @@
 #include "bot/Perception.h"
 #include "bot/Steering.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Input.h"
 #include "platform/core/Random.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/Button.h"
+#include "platform/view/InputButton.h"
 
 namespace ms {
 
@@ -18,15 +20,25 @@ void TruckTactics::Held::Set(const Scene& scene, const std::string& path, bool h
     Button* pressed = button.Get();
     if (held) {
         if (pressed && pressed->IsPressed()) return;
-        button = nullptr;
+        LetGo();
         if (Button* b = Perception::PressableButton(scene, path)) {
             b->Press();
             button = b;
+            if (const InputButton* i = b->gameObject().GetComponent<InputButton>(); i && i->IsActiveAndEnabled()) {
+                input = i->buttonName;
+                Input::SetButton(input, true);
+            }
         }
-    } else if (pressed) {
-        if (pressed->IsPressed()) pressed->Release();
-        button = nullptr;
+    } else {
+        LetGo();
     }
+}
+
+void TruckTactics::Held::LetGo() {
+    if (Button* b = button.Get(); b && b->IsPressed()) b->Release();
+    button = nullptr;
+    if (!input.empty()) Input::SetButton(input, false);
+    input.clear();
 }
 
 bool TruckTactics::InCharge(const Scene& scene) const {
@@ -35,17 +47,14 @@ bool TruckTactics::InCharge(const Scene& scene) const {
 }
 
 void TruckTactics::LetGo() {
-    for (Held* h : {&accel_, &brake_, &left_, &right_, &guns_[0], &guns_[1]}) {
-        if (Button* b = h->button.Get(); b && b->IsPressed()) b->Release();
-        h->button = nullptr;
-    }
+    for (Held* h : {&accel_, &brake_, &left_, &right_, &guns_[0], &guns_[1]}) h->LetGo();
 }
 
 void TruckTactics::Reset() {
     LetGo();
     nextMissileAt_ = nextTruckGunAt_ = 0;
     checkTime_ = -1;
-    backOffUntil_ = -1;
+    backOffUntil_ = turnOnUntil_ = -1;
 }
 
 void TruckTactics::Act(TacticsContext& c) {
@@ -88,6 +97,19 @@ void TruckTactics::Drive(TacticsContext& c, const SeenEnemy* target) {
         checkTime_ = view.time;
     }
 
+    if (target && target->distance < settings_.rerunDistance && view.time >= backOffUntil_) {
+        backOffUntil_ = view.time + settings_.rerunSeconds;
+        turnOnUntil_ = -1;
+        backOffSteer_ = 0;
+    }
+    // An enemy behind: back up turning away from it, then drive on toward it on full lock.
+    if (target && std::fabs(target->bearing) > settings_.behindBearing && view.time >= backOffUntil_ &&
+        view.time >= turnOnUntil_) {
+        backOffUntil_ = view.time + settings_.turnBackSeconds;
+        turnOnUntil_ = backOffUntil_ + settings_.turnOnSeconds;
+        backOffSteer_ = target->bearing > 0 ? -1 : 1;
+    }
+
     int steer = 0;  // -1 left, 1 right
     bool forward = true;
     if (view.time < backOffUntil_) {
@@ -119,7 +141,11 @@ void TruckTactics::Drive(TacticsContext& c, const SeenEnemy* target) {
 
 bool TruckTactics::WallAhead(TacticsContext& c, float yawOffset, float length) const {
     const Vec3 dir = Quat::AngleAxis(yawOffset, Vec3::Up()) * c.view.Facing();
-    return c.steering.Blocked(c.view.centre + dir * settings_.probeStart, dir, length);
+    const Vec3 from = c.view.centre + dir * settings_.probeStart;
+    const Vec3 to = from + dir * length;
+    const float edge = settings_.districtHalf;
+    if (std::fabs(to.x) > edge || std::fabs(to.z) > edge) return true;
+    return c.steering.Blocked(from, dir, length);
 }
 
 bool TruckTactics::ClearShot(TacticsContext& c, const SeenEnemy& enemy) const {

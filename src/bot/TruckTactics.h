@@ -39,6 +39,18 @@ public:
         float stuckDistance = 1.0f;
         float backOffSeconds = 1.2f;
         float tapPause = 0.4f;        // seconds between taps of one button
+        // An enemy further round than this is behind: the truck cannot turn on the spot, so it
+        // backs up with the wheels turned away from it, which swings the nose toward it.
+        float behindBearing = 110.0f;
+        float turnBackSeconds = 1.6f;
+        float turnOnSeconds = 2.0f;   // then forward on full lock before it backs up again
+        // An enemy this near is against the bar or under the truck: a contact hurts only as it
+        // starts, so back straight off and ram it again.
+        float rerunDistance = 4.5f;
+        float rerunSeconds = 1.3f;
+        // The edge of the district, as the map shows it: the truck is held inside it, so it is a
+        // wall like any other.
+        float districtHalf = 145.0f;
     };
 
     TruckTactics() = default;
@@ -50,10 +62,13 @@ public:
     void Reset() override;
 
 private:
-    // A button held down by a finger until let go; one that goes away lets go by itself.
+    // A button held down by a finger until let go; one that goes away lets go by itself. As under a
+    // finger, the input a pedal or steering button holds (its InputButton) is held with it.
     struct Held {
         Ref<Button> button;
+        std::string input;  // the input-layer button held, or empty
         void Set(const Scene& scene, const std::string& path, bool held);
+        void LetGo();
     };
 
     void Drive(TacticsContext& context, const SeenEnemy* target);
@@ -72,6 +87,7 @@ private:
     Vec3 checkFrom_;
     double checkTime_ = -1;
     double backOffUntil_ = -1;
+    double turnOnUntil_ = -1;
     int backOffSteer_ = 1;
 };
 

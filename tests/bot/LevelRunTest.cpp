@@ -6,10 +6,13 @@
 #include "app/GameSession.h"
 #include "bot/Autoplayer.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Template.h"
 #include "platform/core/Log.h"
 #include "platform/physicscomp/Collider.h"
 #include "platform/physicscomp/Physics.h"
 #include "platform/scenario/ValuePath.h"
+#include "enemies/EnemyTank.h"
+#include "platform/standins/VehicleController.h"
 #include "ui/UIManager.h"
 
 namespace ms::test {
@@ -88,6 +91,38 @@ TEST(BotLevelRun, EveryStreetOfTheCityIsOpenFromWallToWall) {
                 << "' at (" << hit.point.x << ", " << hit.point.z << ")";
         }
     }
+}
+
+// The whole way to a tank in the level: the robot sees one ahead and changes, through the croc, into
+// the truck, drives the real vehicle at it with the pedals and steering and runs it over (the
+// crush volume at the front takes 100 at a contact, which no gun of the truck does in one frame).
+TEST(BotLevelRun, EntersTheTruckDrivesToATankAndCrushesIt) {
+    BotSession run(5, 2);
+    ASSERT_GT(run.Until(60, [&] { return Read(run.scene(), "Timer.stop") == 0; }), 0);
+    // The robot on the avenue south of the central square, facing along it, a tank down the road
+    // beyond the reach of its powers.
+    GameObject* robot = run.scene().FindByPath("/Robot");
+    GameObject* bike = run.scene().FindByPath("/Bike");
+    const Template* tankTemplate = Templates::Find("EnemyTank");
+    ASSERT_TRUE(robot && bike && tankTemplate);
+    robot->transform().SetPositionAndRotation({0, 0, 40}, Quat::Identity());
+    GameObject* tank = Instantiate(tankTemplate->root(), {0, 0, 82}, Quat::AngleAxis(90, Vec3::Up()));
+    const EnemyTank* health = tank->GetComponent<EnemyTank>();
+    ASSERT_NE(health, nullptr);
+    float before = health->tankHealth;
+    bool drove = false, crushed = false;
+    ASSERT_GT(run.Until(60, [&] {
+                  const bool driving = bike->activeInHierarchy();
+                  if (driving && bike->GetComponent<VehicleController>()->forwardSpeed > 5.0f) drove = true;
+                  if (driving && before - health->tankHealth >= 100.0f) crushed = true;
+                  before = health->tankHealth;
+                  return crushed || health->dead;
+              }),
+              0)
+        << "the tank was never beaten";
+    EXPECT_STREQ(run.bot->ActiveTactics(), "truck");
+    EXPECT_TRUE(drove);
+    EXPECT_TRUE(crushed);
 }
 
 }  // namespace

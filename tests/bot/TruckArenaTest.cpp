@@ -142,7 +142,7 @@ TEST(TruckArena, TurnsRoundDrivesIntoTheEnemyAndFiresOnlyAtItAhead) {
             ++gunFrames;
             if (std::fabs(arena.Bearing()) > 12.0f) ++offAimFrames;
         }
-        reached = arena.Distance() < 3.0f;
+        reached = arena.Distance() < 5.0f;  // the bar is 3.5 ahead of a real truck's middle
     }
     ASSERT_TRUE(reached) << "still " << arena.Distance() << " away";
     EXPECT_STREQ(arena.bot->ActiveTactics(), "truck");

@@ -148,6 +148,17 @@ INSTANTIATE_TEST_SUITE_P(
                       VolumeCase{"UntaggedWithHealth", "Untagged", Health::Enemy, 0, 0}),
     test::CaseName());
 
+// The truck's crush volume hangs under the truck (tagged "Player"): the truck catching up with it
+// in a crash is no hit, while another player body it runs into still is.
+TEST_F(CombatFixture, ContactVolumeSparesTheBodyCarryingIt) {
+    GameObject* truck = Solid("Truck", {0, 0, 10}, "Player");
+    auto* volume = Solid("CrushVolume", {0, 0, 13}, "Untagged", truck)->AddComponent<combat::Destroy>();
+    Hit(volume, Touch(truck));
+    EXPECT_FLOAT_EQ(PlayerTaken(), 0);
+    Hit(volume, Touch(Solid("Robot", {0, 0, 20}, "Player")));
+    EXPECT_FLOAT_EQ(PlayerTaken(), 120);
+}
+
 TEST_F(ContactVolume, MissingComponentIsLoggedByName) {
     auto* volume = Solid("Spikes", {0, 20, 0})->AddComponent<combat::Destroy>();
     GameObject* car = Solid("Sedan", {0, 0, 10}, "Car");
