@@ -6,6 +6,7 @@
 #include "game/GameTypes.h"
 #include "platform/audio/AudioTypes.h"
 #include "platform/core/Bind.h"
+#include "platform/core/Input.h"
 #include "platform/core/Log.h"
 #include "platform/core/Template.h"
 #include "platform/animationcomp/AnimationSystem.h"
@@ -92,6 +93,9 @@ bool GameSession::Start(const std::string* sceneName, std::string& error) {
     }
     if (!AssetLibrary::LoadAll(config_.gameData, error)) return false;
     if (!TemplateLibrary::LoadAll(config_.gameData, error)) return false;
+    // The input layer is process-wide: what an earlier session left held (a bot's pedal, a key) must
+    // not reach this one's first frame.
+    Input::Reset();
     if (SkipsTheFrontEnd(sceneName)) services_.analytics.Initialize();
     const bool ok = sceneName ? scenes_->LoadScene(*sceneName) : scenes_->LoadScene(0);
     if (!ok) error = scenes_->LastLoadError();
