@@ -1,8 +1,9 @@
 #pragma once
 
 // A running engine with physics, the level run's health target (a GameManager that only takes hits),
-// enemies with their health component, stand-ins for the traffic car, tank and civilian health
-// components (found by type name), and projectiles spawned from templates as the weapons spawn them.
+// enemies with their health component, tanks with their own, stand-ins for the traffic car and
+// civilian health components (found by type name), and projectiles spawned from templates as the
+// weapons spawn them.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "FrameRunner.h"
+#include "enemies/EnemyTank.h"
 #include "enemies/MuscleCarHealthFunctionality.h"
 #include "game/GameTypes.h"
 #include "level/GameManager.h"
@@ -30,18 +32,11 @@ namespace ms::combattest {
 
 using test::kFrame;
 
-// Stand-ins for the health components of traffic cars, tanks and civilians: they note what they get.
+// Stand-ins for the health components of traffic cars and civilians: they note what they get.
 class CarDamage : public Component {
     MS_COMPONENT(CarDamage, Component)
 public:
     static void Bind(TypeBuilder<CarDamage>& t) { t.Method("ReduceEnemyHealth", &CarDamage::ReduceEnemyHealth); }
-    void ReduceEnemyHealth(float damage) { taken.push_back(damage); }
-    std::vector<float> taken;
-};
-class EnemyTank : public Component {
-    MS_COMPONENT(EnemyTank, Component)
-public:
-    static void Bind(TypeBuilder<EnemyTank>& t) { t.Method("ReduceEnemyHealth", &EnemyTank::ReduceEnemyHealth); }
     void ReduceEnemyHealth(float damage) { taken.push_back(damage); }
     std::vector<float> taken;
 };
@@ -68,7 +63,6 @@ protected:
         Log::SetStderr(false);
         RegisterGameTypes();
         RegisterComponent<CarDamage>();
-        RegisterComponent<EnemyTank>();
         RegisterComponent<CiviliansAI>();
         engine.AddSystem(&physics);
         scene = &engine.NewScene("GamePlay");
@@ -107,6 +101,16 @@ protected:
         return h;
     }
     float Taken(const MuscleCarHealthFunctionality* h) const { return kHealth - h->enemyHealth; }
+    // A tank that only takes hits: disabled once created, so it neither aims nor fires.
+    EnemyTank* AddTankHealth(GameObject* o) {
+        auto* t = o->AddComponent<EnemyTank>();
+        t->SetEnabled(false);
+        t->tankHealth = kHealth;
+        t->healthSlider = Make("HealthBar", {}, "Untagged", o)->AddComponent<Slider>();
+        t->healthSlider->SetMaxValue(kHealth);
+        return t;
+    }
+    float Taken(const EnemyTank* t) const { return kHealth - t->tankHealth; }
     float PlayerTaken() const { return kHealth - gm->playerHealth; }
 
     // A copy of a projectile template (a sphere of radius 0.1 with a continuous body) at `at`; the

@@ -110,7 +110,7 @@ TEST_P(ContactVolume, FixedAmountByTagAtEveryContact) {
         case Health::Enemy: enemy = AddEnemyHealth(target); break;
         case Health::CarOnSelf: car = target->AddComponent<CarDamage>(); break;
         case Health::CarOnChild: car = Make("Body", {}, "Untagged", target)->AddComponent<CarDamage>(); break;
-        case Health::Tank: tank = target->AddComponent<EnemyTank>(); break;
+        case Health::Tank: tank = AddTankHealth(target); break;
         case Health::Civilian: civilian = target->AddComponent<CiviliansAI>(); break;
     }
     auto total = [](const std::vector<float>& v) {
@@ -121,7 +121,7 @@ TEST_P(ContactVolume, FixedAmountByTagAtEveryContact) {
     auto amount = [&]() -> float {
         if (enemy) return Taken(enemy);
         if (car) return total(car->taken);
-        if (tank) return total(tank->taken);
+        if (tank) return Taken(tank);
         if (civilian) return static_cast<float>(civilian->hits);
         return 0.0f;
     };

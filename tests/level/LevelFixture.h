@@ -41,18 +41,12 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "player/PlayerShootingControls.h"
+#include "player/TigerController.h"
 #include "ui/UIManager.h"
 
 namespace ms::leveltest {
 
 using test::kFrame;
-
-// A stand-in for the tiger's controller, which the level code finds by type name.
-class TigerController : public Component {
-    MS_COMPONENT(TigerController, Component)
-public:
-    static void Bind(TypeBuilder<TigerController>&) {}
-};
 
 // Counts the sounds started, by clip name.
 class CountingOutput : public AudioOutput {
@@ -73,11 +67,13 @@ public:
     std::vector<std::string> started;
 };
 
-// Animation parameters the level code sets; the controller needs them to count triggers.
+// Animation parameters the level code and the tiger's controller set; the controller needs them to
+// count triggers.
 inline std::unique_ptr<AnimatorControllerAsset> MakeController() {
     const char* json = R"({
       "parameters": [{"name": "Death", "type": "trigger"}, {"name": "Dead", "type": "trigger"},
-                     {"name": "Shoot", "type": "bool", "default": true}],
+                     {"name": "Shoot", "type": "bool", "default": true},
+                     {"name": "Walk", "type": "float"}, {"name": "Turn", "type": "float"}],
       "clips": [{"name": "Idle", "duration": 1.0, "loop": true}],
       "layers": [{"name": "Base", "weight": 1, "entry": "Idle", "states": [{"name": "Idle", "clip": "Idle"}]}]
     })";
@@ -110,7 +106,6 @@ public:
     explicit LevelRun(const RunSetup& setup = {}) : engine(setup.seed) {
         Log::SetStderr(false);
         RegisterGameTypes();
-        RegisterComponent<TigerController>();
         services.prefs.Open(dir.Path());
         Platform::Install(&services);
         AudioOutput::SetCurrent(&audio);

@@ -1,4 +1,5 @@
 #include "LevelFixture.h"
+#include "platform/physicscomp/CharacterController.h"
 
 namespace ms::leveltest {
 namespace {
@@ -50,7 +51,10 @@ TEST(PlayerHealth, DeathOfEachForm) {
         if (c.form != Form::Robot) {
             form = run.scene().CreateObject("OtherForm");
             form->AddComponent<Animator>()->controller = run.controller.get();
-            if (c.form == Form::Tiger) form->AddComponent<TigerController>();
+            if (c.form == Form::Tiger) {
+                form->AddComponent<CharacterController>();
+                form->AddComponent<TigerController>();
+            }
             run.gm->activePlayer = form;
         }
         run.ui->Controls[1]->SetActive(true);

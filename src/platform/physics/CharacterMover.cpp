@@ -64,6 +64,7 @@ QueryFilter CharacterMover::Filter() const {
     f.hitTriggers = false;
     f.hitDynamicBodies = false;
     f.ignore = collider_;
+    f.ignoreBody = ignoredBody_;
     return f;
 }
 

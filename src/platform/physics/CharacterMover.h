@@ -59,6 +59,9 @@ public:
     void SetStepOffset(float stepOffset);
     void SetSlopeLimit(float degrees);
     void SetSkinWidth(float skinWidth);
+    // A body whose colliders never block the capsule: the one of the object it walks, whose colliders
+    // it starts inside of (sweeping out of them every move is costly and stops nothing).
+    void SetIgnoredBody(BodyId body) { ignoredBody_ = body; }
 
     ColliderId Collider() const { return collider_; }
     BodyId Body() const { return body_; }
@@ -84,6 +87,7 @@ private:
     PhysicsWorld& world_;
     BodyId body_;
     ColliderId collider_;
+    BodyId ignoredBody_;
     Vec3 position_;
     float radius_ = 0.5f;
     float height_ = 2.0f;

@@ -11,7 +11,7 @@ using namespace physics_internal;
 bool PhysicsWorld::Passes(const ColliderRecord& c, const QueryFilter& f) {
     if (!c.enabled || (c.layers & f.layerMask) == 0 || c.id == f.ignore) return false;
     if (c.trigger && !f.hitTriggers) return false;
-    if (c.body && !(c.body->kinematic ? f.hitKinematicBodies : f.hitDynamicBodies)) return false;
+    if (c.body && (c.body->id == f.ignoreBody || !(c.body->kinematic ? f.hitKinematicBodies : f.hitDynamicBodies))) return false;
     return true;
 }
 

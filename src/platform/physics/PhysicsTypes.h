@@ -159,6 +159,7 @@ struct QueryFilter {
     bool hitDynamicBodies = true;
     bool hitKinematicBodies = true;  // with hitDynamicBodies off too, only static colliders count
     ColliderId ignore;  // e.g. the caster's own collider
+    BodyId ignoreBody;  // e.g. the body of the object the caster belongs to
 };
 
 struct RaycastHit {

@@ -6,6 +6,7 @@
 #include "platform/core/Bind.h"
 #include "platform/core/Engine.h"
 #include "platform/physicscomp/PhysicsScene.h"
+#include "platform/physicscomp/Rigidbody.h"
 
 namespace ms {
 
@@ -105,6 +106,9 @@ CollisionFlags CharacterController::Move(const Vec3& motion) {
     const Settings s = Current();
     if (!(s == applied_)) Apply(s);
 
+    // Colliders on the walked object's own body (a hit sphere around it) do not block it.
+    const Rigidbody* ownBody = GetComponent<Rigidbody>();
+    mover_->SetIgnoredBody(ownBody ? ownBody->WorldBody() : BodyId{});
     const Vec3 before = mover_->Position();
     const CollisionFlags flags = mover_->Move(motion);
     const Vec3 after = mover_->Position();
