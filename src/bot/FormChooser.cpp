@@ -63,7 +63,7 @@ BotForm FormChooser::Decide(const Situation& s) const {
     }
     if (s.heavySeen && HasTactics(BotForm::Truck)) return BotForm::Truck;
     if (fly) return BotForm::Tiger;
-    if (HasTactics(BotForm::Croc) && (s.close >= settings_.packSize || s.variety)) return BotForm::Croc;
+    if (HasTactics(BotForm::Croc) && (s.nearest <= settings_.closeRange || s.variety)) return BotForm::Croc;
     return BotForm::Robot;
 }
 
@@ -149,7 +149,6 @@ bool FormChooser::Step(const Scene& scene, const BotView& view, BotHands& hands)
         s.current = shown;
         s.stayed = view.time - since_;
         s.nearest = nearest ? nearest->distance : 1e9f;
-        for (const SeenEnemy& e : view.enemies) s.close += e.distance <= settings_.closeRange ? 1 : 0;
         s.heavySeen = view.time - heavyAt_ <= settings_.heavyMemory;
         s.tankSeen = view.time - tankAt_ <= settings_.heavyMemory;
         s.variety = view.time - robotSince_ >= settings_.varietyAfter;

@@ -41,8 +41,7 @@ public:
         std::vector<std::string> tactics[kForms] = {{"robot"}, {"croc"}, {"truck", "bike"}, {"tiger"}};
         float minStay = 15.0f;      // seconds in a form before leaving it by choice
         float tigerStay = 30.0f;    // seconds the tiger fights on the ground before going back
-        float closeRange = 12.0f;   // this many enemies this near are a pack, a fight for the croc
-        int packSize = 2;
+        float closeRange = 12.0f;   // an enemy this near is a fight for the croc
         // A tank or car this near, in front, with the way to it clear and no other enemy nearer
         // (the truck drives at the nearest marker), calls for the truck.
         float heavyRange = 40.0f;
@@ -50,7 +49,7 @@ public:
         float heavyCone = 60.0f;    // degrees either side of the facing that count as in front
         float heavyMemory = 8.0f;   // seconds the truck is still wanted after the last tank or car seen
         float lookEvery = 0.5f;     // seconds between two looks for tanks and cars
-        float varietyAfter = 120.0f; // seconds as the robot with an enemy about, then the croc for a while
+        float varietyAfter = 60.0f; // seconds as the robot with an enemy about, then the croc for a while
         float varietyRange = 30.0f;
         // Within reach: an enemy this near and in sight (or close); none for `reachPatience`
         // seconds calls for the tiger.
@@ -72,7 +71,6 @@ public:
         BotForm current = BotForm::Robot;
         double stayed = 0;            // seconds in the current form
         float nearest = 1e9f;         // distance of the nearest enemy on the map
-        int close = 0;                // enemies within the close range
         bool heavySeen = false;       // a tank or car in front lately
         bool tankSeen = false;        // a tank in front lately
         bool variety = false;         // time for the croc, for a change

@@ -20,7 +20,6 @@ struct ChoiceCase {
     bool outOfReach = false;
     bool flying = false;
     bool tank = false;
-    int close = 0;  // enemies within the close range
 };
 
 class FormChoice : public ::testing::TestWithParam<ChoiceCase> {};
@@ -38,7 +37,6 @@ TEST_P(FormChoice, HeadsForTheFormThatServes) {
     s.outOfReach = c.outOfReach;
     s.flying = c.flying;
     s.tankSeen = c.tank;
-    s.close = c.close;
     EXPECT_EQ(chooser.Decide(s), c.wanted);
 }
 
@@ -51,8 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
     FormChooser, FormChoice,
     ::testing::Values(
         ChoiceCase{"robot_alone_never_changes", kRobotOnly, Form::Robot, 100, 3, true, true, Form::Robot},
-        ChoiceCase{"close_pack_calls_the_croc", kAll, Form::Robot, 20, 8, false, false, Form::Croc, false, false, false, 2},
-        ChoiceCase{"one_close_enemy_is_the_robots", kAll, Form::Robot, 20, 8, false, false, Form::Robot, false, false, false, 1},
+        ChoiceCase{"close_enemy_calls_the_croc", kAll, Form::Robot, 20, 8, false, false, Form::Croc},
         ChoiceCase{"tank_in_front_calls_the_truck_over_the_croc", kAll, Form::Robot, 20, 8, true, false, Form::Truck},
         ChoiceCase{"too_soon_to_leave", kAll, Form::Croc, 5, 40, true, false, Form::Croc},
         ChoiceCase{"a_tank_calls_the_truck_at_once", kAll, Form::Robot, 2, 40, true, false, Form::Truck, false, false, true},
