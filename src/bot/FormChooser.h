@@ -54,7 +54,7 @@ public:
         // Within reach: an enemy this near and in sight (or close); none for `reachPatience`
         // seconds calls for the tiger.
         float reachRange = 55.0f;
-        float reachPatience = 20.0f;
+        float reachPatience = 12.0f;
         // What a tank or a car looks like: its tag, or the start of its name.
         std::vector<std::string> heavyTags = {"EnemyTank", "Car", "TrafficCar"};
         std::vector<std::string> heavyNames = {"EnemyTank", "EnemyMuscleCar"};
