@@ -86,7 +86,8 @@ private:
 nlohmann::json Outcome(const RunReport& report) {
     nlohmann::json j = nlohmann::json::parse(report.ToJson(), nullptr, false);
     if (!j.is_object()) return nlohmann::json::object();
-    for (const char* key : {"wallSeconds", "simSpeed", "profile"}) j.erase(key);
+    // The autoplayer's seconds per form are not in a replayed run, which has no autoplayer.
+    for (const char* key : {"wallSeconds", "simSpeed", "profile", "forms"}) j.erase(key);
     return j;
 }
 

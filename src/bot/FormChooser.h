@@ -44,7 +44,7 @@ public:
         float closeRange = 12.0f;   // an enemy this near is a fight for the croc
         // A tank or car this near, in front, with the way to it clear and no other enemy nearer
         // (the truck drives at the nearest marker), calls for the truck.
-        float heavyRange = 40.0f;
+        float heavyRange = 45.0f;
         float markerMatch = 4.0f;   // a marker this near a tank or car is that tank or car
         float heavyCone = 60.0f;    // degrees either side of the facing that count as in front
         float heavyMemory = 8.0f;   // seconds the truck is still wanted after the last tank or car seen
