@@ -72,6 +72,7 @@ public:
         return frameTime >= resultAt_ + 2.0 - 1e-9;
     }
     const FrameProfiler* profiler() const { return profiler_.get(); }
+    const Autoplayer* bot() const { return bot_.get(); }
 
 private:
     GameSession& session_;
@@ -85,7 +86,8 @@ private:
 nlohmann::json Outcome(const RunReport& report) {
     nlohmann::json j = nlohmann::json::parse(report.ToJson(), nullptr, false);
     if (!j.is_object()) return nlohmann::json::object();
-    for (const char* key : {"wallSeconds", "simSpeed", "profile"}) j.erase(key);
+    // The autoplayer's seconds per form are not in a replayed run, which has no autoplayer.
+    for (const char* key : {"wallSeconds", "simSpeed", "profile", "forms"}) j.erase(key);
     return j;
 }
 
@@ -190,8 +192,14 @@ void App::PrintProgress(GameSession& session) {
 }
 
 int App::Finish(GameSession& session, long long frames, double wallSeconds, bool reportToStdout,
-                const FrameProfiler* profiler, const ReplayRecorder* recorder) {
+                const FrameProfiler* profiler, const ReplayRecorder* recorder, const Autoplayer* bot) {
     RunReport report = RunReport::Collect(session, frames, wallSeconds);
+    if (bot) {
+        for (int p = 0; p < static_cast<int>(Autoplayer::TimeIn::Count); ++p) {
+            const auto part = static_cast<Autoplayer::TimeIn>(p);
+            report.forms.emplace_back(Autoplayer::TimeInName(part), bot->SecondsIn(part));
+        }
+    }
     if (profiler) {
         for (int p = 0; p < static_cast<int>(FrameProfiler::Subsystem::Count); ++p) {
             const auto subsystem = static_cast<FrameProfiler::Subsystem>(p);
@@ -270,7 +278,7 @@ int App::RunWindowed(const std::string& gameData) {
     }
     const int reported = Finish(*session, frames,
                                 std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count(),
-                                false, aids.profiler(), recorder.get());
+                                false, aids.profiler(), recorder.get(), aids.bot());
     return status != 0 ? status : reported;
 }
 
@@ -301,7 +309,7 @@ int App::RunHeadless(const std::string& gameData, bool fallback) {
         }
     }
     return Finish(*session, done, std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count(),
-                  fallback, aids.profiler(), recorder.get());
+                  fallback, aids.profiler(), recorder.get(), aids.bot());
 }
 
 std::string App::ReplayFolder(const GameSession& session) {

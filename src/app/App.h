@@ -7,6 +7,7 @@
 
 namespace ms {
 
+class Autoplayer;
 class FrameProfiler;
 class GameSession;
 class ReplayRecorder;
@@ -41,7 +42,7 @@ private:
     bool StartSession(GameSession& session, bool fallback);
     // Writes the run report; the exit status: 0, or 2 when it could not be written (said on stderr).
     int Finish(GameSession& session, long long frames, double wallSeconds, bool reportToStdout,
-               const FrameProfiler* profiler, const ReplayRecorder* recorder = nullptr);
+               const FrameProfiler* profiler, const ReplayRecorder* recorder = nullptr, const Autoplayer* bot = nullptr);
     // One line of what the player would see: time left, points, health, kills.
     static void PrintProgress(GameSession& session);
 

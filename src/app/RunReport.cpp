@@ -81,6 +81,11 @@ std::string RunReport::ToJson() const {
         for (const auto& [part, ms] : profile) p[part] = std::round(ms * 10000.0) / 10000.0;
         j["profile"] = p;
     }
+    if (!forms.empty()) {
+        nlohmann::ordered_json f = nlohmann::ordered_json::object();
+        for (const auto& [form, seconds] : forms) f[form] = std::round(seconds * 10.0) / 10.0;
+        j["forms"] = f;
+    }
     return j.dump();
 }
 

@@ -24,6 +24,8 @@ struct RunReport {
     std::uint32_t seed = 1;
     // `--profile`: milliseconds per frame by subsystem, in order; absent when empty.
     std::vector<std::pair<std::string, double>> profile;
+    // `--bot`: game seconds the autoplayer spent in each form, in order; absent when empty.
+    std::vector<std::pair<std::string, double>> forms;
 
     // Reads what the game shows at the end of a run.
     static RunReport Collect(GameSession& session, long long frames, double wallSeconds);

@@ -1,5 +1,7 @@
 #include "bot/Autoplayer.h"
 
+#include <cstdio>
+
 #include "bot/CrocTactics.h"
 #include "bot/RobotTactics.h"
 #include "bot/TigerTactics.h"
@@ -45,6 +47,7 @@ void Autoplayer::Input() {
     const BotView view = perception_.Look(scene);
     const float dt = static_cast<float>(view.time - lastTime_);
     lastTime_ = view.time;
+    CountTime(scene, view, dt);
 
     for (const std::string& path : settings_.waitScreens) {
         const GameObject* screen = scene.FindByPath(path);
@@ -106,12 +109,36 @@ bool Autoplayer::PressWhenRead(const Scene& scene, const std::vector<std::string
     return false;
 }
 
+const char* Autoplayer::TimeInName(TimeIn part) {
+    static const char* const names[] = {"robot", "croc", "truck", "tiger", "flight", "changing"};
+    return names[static_cast<int>(part)];
+}
+
+void Autoplayer::CountTime(const Scene& scene, const BotView& view, float dt) {
+    // A new scene restarts the clock: a negative step is not time spent.
+    if (!view.mapShown || dt <= 0) return;
+    TimeIn part = TimeIn::Changing;
+    switch (chooser_.Shown(scene)) {
+        case BotForm::Robot: part = TimeIn::Robot; break;
+        case BotForm::Croc: part = TimeIn::Croc; break;
+        case BotForm::Truck: part = TimeIn::Truck; break;
+        case BotForm::Tiger: part = chooser_.Flying(scene) ? TimeIn::Flight : TimeIn::Tiger; break;
+        case BotForm::None: break;
+    }
+    secondsIn_[static_cast<int>(part)] += dt;
+}
+
 void Autoplayer::Switch(FormTactics* tactics) {
     if (tactics == active_) return;
     hands_.ReleaseAll();
     if (active_) active_->Reset();
     active_ = tactics;
     if (active_) Log::Write(std::string("Autoplayer: playing the ") + active_->Name());
+    if (active_ && Engine::HasCurrent()) {
+        char at[48];
+        std::snprintf(at, sizeof at, "Autoplayer: at %.1f s", Engine::Current().Clock().time());
+        Log::Diagnostic(at);
+    }
 }
 
 }  // namespace ms

@@ -63,6 +63,12 @@ public:
     int FrontEndTaps() const { return pilot_.Taps(); }
     const char* ActiveTactics() const { return active_ ? active_->Name() : "none"; }
 
+    // Where the game time of a level went, while its map was shown: seconds in each form, the
+    // tiger's split into on the ground and in the air, and in the changes between forms.
+    enum class TimeIn { Robot, Croc, Truck, Tiger, Flight, Changing, Count };
+    static const char* TimeInName(TimeIn part);
+    double SecondsIn(TimeIn part) const { return secondsIn_[static_cast<int>(part)]; }
+
 private:
     // Presses the first pressable button of `paths` once it and its screen's text stayed unchanged
     // for `seconds` on the clock that `now` reads; true while one of them is shown (the player is
@@ -70,6 +76,7 @@ private:
     bool PressWhenRead(const Scene& scene, const std::vector<std::string>& paths, double seconds, double now,
                        int& taps);
     void Switch(FormTactics* tactics);
+    void CountTime(const Scene& scene, const BotView& view, float dt);
 
     Settings settings_;
     RandomGenerator rng_;
@@ -86,6 +93,7 @@ private:
     double lastTime_ = 0;
     int confirmTaps_ = 0;
     int resultTaps_ = 0;
+    double secondsIn_[static_cast<int>(TimeIn::Count)] = {};
 };
 
 }  // namespace ms

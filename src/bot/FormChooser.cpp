@@ -27,7 +27,7 @@ void FormChooser::Reset() {
     current_ = goal_ = BotForm::None;
     flying_ = false;
     since_ = robotSince_ = nextLook_ = reachAt_ = 0;
-    heavyAt_ = tankAt_ = -1e9;
+    heavyAt_ = tankAt_ = truckRestUntil_ = -1e9;
 }
 
 bool FormChooser::Flying(const Scene& scene) const {
@@ -72,6 +72,7 @@ bool FormChooser::SeesHeavy(const Scene& scene, const BotView& view, bool* tank)
     bool seen = false;
     const Vec3 facing = view.Facing();
     const float cosCone = std::cos(settings_.heavyCone * kDeg2Rad);
+    const SeenEnemy* nearest = view.Nearest();
     for (const auto& object : scene.Objects()) {
         const GameObject& o = *object;
         bool heavy = false;
@@ -81,11 +82,22 @@ bool FormChooser::SeesHeavy(const Scene& scene, const BotView& view, bool* tank)
         Vec3 offset = o.transform().position() - view.centre;
         offset.y = 0;
         const float distance = offset.Length();
-        if (distance > settings_.heavyRange) continue;
-        if (distance < 1e-3f || Dot(offset / distance, facing) >= cosCone) {
-            seen = true;
-            *tank = *tank || o.CompareTag(settings_.tankTag);
+        if (distance > settings_.heavyRange || !nearest) continue;
+        if (distance >= 1e-3f && Dot(offset / distance, facing) < cosCone) continue;
+        // Changing for one that another enemy stands before, or one behind buildings, loses the
+        // time of two changes for nothing: the truck would drive at the other, or into the wall.
+        Vec3 gap = offset - nearest->offset;
+        gap.y = 0;
+        if (gap.Length() > settings_.markerMatch) continue;
+        if (distance > settings_.closeRange) {
+            const Vec3 dir = offset / distance;
+            if (Physics::Raycast(view.centre + Vec3::Up() * 1.0f + dir * 1.5f, dir, distance - 4.0f, nullptr,
+                                 kAllLayers, false)) {
+                continue;
+            }
         }
+        seen = true;
+        *tank = *tank || o.CompareTag(settings_.tankTag);
     }
     return seen;
 }
@@ -115,8 +127,15 @@ bool FormChooser::Step(const Scene& scene, const BotView& view, BotHands& hands)
     if (view.time >= nextLook_) {
         nextLook_ = view.time + settings_.lookEvery;
         bool tank = false;
-        if (SeesHeavy(scene, view, &tank)) heavyAt_ = view.time;
-        if (tank) tankAt_ = view.time;
+        if (shown == BotForm::Truck && view.time - since_ >= settings_.truckPatience) {
+            truckRestUntil_ = view.time + settings_.truckRest;
+        }
+        if (view.time >= truckRestUntil_) {
+            if (SeesHeavy(scene, view, &tank)) heavyAt_ = view.time;
+            if (tank) tankAt_ = view.time;
+        } else {
+            heavyAt_ = tankAt_ = -1e9;
+        }
         if (InReach(view)) reachAt_ = view.time;
     }
     const SeenEnemy* nearest = view.Nearest();

@@ -42,7 +42,10 @@ public:
         float minStay = 15.0f;      // seconds in a form before leaving it by choice
         float tigerStay = 30.0f;    // seconds the tiger fights on the ground before going back
         float closeRange = 12.0f;   // an enemy this near is a fight for the croc
-        float heavyRange = 45.0f;   // a tank or car this near, in front, calls for the truck
+        // A tank or car this near, in front, with the way to it clear and no other enemy nearer
+        // (the truck drives at the nearest marker), calls for the truck.
+        float heavyRange = 45.0f;
+        float markerMatch = 4.0f;   // a marker this near a tank or car is that tank or car
         float heavyCone = 60.0f;    // degrees either side of the facing that count as in front
         float heavyMemory = 8.0f;   // seconds the truck is still wanted after the last tank or car seen
         float lookEvery = 0.5f;     // seconds between two looks for tanks and cars
@@ -55,6 +58,10 @@ public:
         // What a tank or a car looks like: its tag, or the start of its name.
         std::vector<std::string> heavyTags = {"EnemyTank", "Car", "TrafficCar"};
         std::vector<std::string> heavyNames = {"EnemyTank", "EnemyMuscleCar"};
+        // A truck that has not run its tank or car down in this long will not: it goes back, and
+        // the next call for the truck waits this long again.
+        float truckPatience = 25.0f;
+        float truckRest = 45.0f;
         // Only the truck's crush volume hurts a tank: one in front calls for the truck at once.
         std::string tankTag = "EnemyTank";
     };
@@ -103,6 +110,7 @@ private:
     double heavyAt_ = -1e9;
     double reachAt_ = 0;  // an enemy last within reach
     double tankAt_ = -1e9;
+    double truckRestUntil_ = -1e9;  // tanks and cars do not call the truck until then
 };
 
 }  // namespace ms
