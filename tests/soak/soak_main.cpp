@@ -11,6 +11,7 @@
 //
 // Exit status: 0 every check passed, 1 a check failed, 2 a bad command line or data.
 
+#include <malloc.h>
 #include <sqlite3.h>
 
 #include <chrono>
@@ -29,6 +30,7 @@
 #include "bot/Autoplayer.h"
 #include "level/GameManager.h"
 #include "level/ProgressStore.h"
+#include "platform/core/HeapPolicy.h"
 #include "platform/core/Log.h"
 #include "platform/services/PrefsStore.h"
 #include "ui/UIManager.h"
@@ -90,6 +92,13 @@ long ResidentKb() {
         if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
     }
     return -1;
+}
+
+// Bytes the allocator has handed out and not had back, in kB: set beside the resident size it tells
+// growth of live data from memory the allocator keeps (under the sanitizers it reads 0).
+long HeapInUseKb() {
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<long>((info.uordblks + info.hblkhd) / 1024);
 }
 
 struct KeyRange {
@@ -203,7 +212,7 @@ public:
         auto lastProgress = wallStart;
         double lastGameTime = 0;
         double levelSince = 0;
-        std::printf("%-5s %-4s %6s %10s %8s\n", "level", "won", "points", "game-time", "rss-MB");
+        std::printf("%-5s %-4s %6s %10s %8s %8s\n", "level", "won", "points", "game-time", "rss-MB", "heap-MB");
         while (GameTime() < options_.gameSeconds && !stopped_) {
             session_->Frame(kDt);
             NoteScene();
@@ -263,8 +272,8 @@ private:
         ++results_;
         if (ui->levelWon) ++wins_;
         if (level > highest_) highest_ = level;
-        std::printf("%-5d %-4s %6d %9.1fs %8.1f\n", level + 1, ui->levelWon ? "yes" : "no", ui->currentPoints,
-                    GameTime(), rss / 1024.0);
+        std::printf("%-5d %-4s %6d %9.1fs %8.1f %8.1f\n", level + 1, ui->levelWon ? "yes" : "no", ui->currentPoints,
+                    GameTime(), rss / 1024.0, HeapInUseKb() / 1024.0);
         std::fflush(stdout);
 
         // The dialogs lead on: the next level after a win, the same one after a loss.
@@ -355,6 +364,7 @@ private:
 extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
 
 int main(int argc, char** argv) {
+    ms::HeapPolicy::Apply();  // as the game sets up its allocator, before any thread
     ms::SoakOptions options;
     if (!ms::ParseArgs(argc, argv, options)) return 2;
     ms::Log::SetStderr(false);
