@@ -15,6 +15,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -34,6 +35,18 @@
 #include "platform/core/Log.h"
 #include "platform/services/PrefsStore.h"
 #include "ui/UIManager.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define MS_SOAK_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MS_SOAK_ASAN 1
+#endif
+#endif
+#ifdef MS_SOAK_ASAN
+// The sanitizer runtime's count of live bytes (gcc ships no header for it).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace ms {
 namespace {
@@ -95,10 +108,14 @@ long ResidentKb() {
 }
 
 // Bytes the allocator has handed out and not had back, in kB: set beside the resident size it tells
-// growth of live data from memory the allocator keeps (under the sanitizers it reads 0).
+// growth of live data from memory the allocator keeps.
 long HeapInUseKb() {
+#ifdef MS_SOAK_ASAN
+    return static_cast<long>(__sanitizer_get_current_allocated_bytes() / 1024);
+#else
     const struct mallinfo2 info = mallinfo2();
     return static_cast<long>((info.uordblks + info.hblkhd) / 1024);
+#endif
 }
 
 struct KeyRange {
