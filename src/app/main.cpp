@@ -3,8 +3,10 @@
 
 #include "app/App.h"
 #include "app/CommandLine.h"
+#include "platform/core/HeapPolicy.h"
 
 int main(int argc, char** argv) {
+    ms::HeapPolicy::Apply();
     ms::Options options;
     std::string error;
     switch (ms::ParseCommandLine(argc, argv, options, error)) {

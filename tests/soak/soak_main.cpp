@@ -11,9 +11,11 @@
 //
 // Exit status: 0 every check passed, 1 a check failed, 2 a bad command line or data.
 
+#include <malloc.h>
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -29,9 +31,22 @@
 #include "bot/Autoplayer.h"
 #include "level/GameManager.h"
 #include "level/ProgressStore.h"
+#include "platform/core/HeapPolicy.h"
 #include "platform/core/Log.h"
 #include "platform/services/PrefsStore.h"
 #include "ui/UIManager.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define MS_SOAK_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MS_SOAK_ASAN 1
+#endif
+#endif
+#ifdef MS_SOAK_ASAN
+// The sanitizer runtime's count of live bytes (gcc ships no header for it).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace ms {
 namespace {
@@ -90,6 +105,17 @@ long ResidentKb() {
         if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
     }
     return -1;
+}
+
+// Bytes the allocator has handed out and not had back, in kB: set beside the resident size it tells
+// growth of live data from memory the allocator keeps.
+long HeapInUseKb() {
+#ifdef MS_SOAK_ASAN
+    return static_cast<long>(__sanitizer_get_current_allocated_bytes() / 1024);
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<long>((info.uordblks + info.hblkhd) / 1024);
+#endif
 }
 
 struct KeyRange {
@@ -203,7 +229,7 @@ public:
         auto lastProgress = wallStart;
         double lastGameTime = 0;
         double levelSince = 0;
-        std::printf("%-5s %-4s %6s %10s %8s\n", "level", "won", "points", "game-time", "rss-MB");
+        std::printf("%-5s %-4s %6s %10s %8s %8s\n", "level", "won", "points", "game-time", "rss-MB", "heap-MB");
         while (GameTime() < options_.gameSeconds && !stopped_) {
             session_->Frame(kDt);
             NoteScene();
@@ -263,8 +289,8 @@ private:
         ++results_;
         if (ui->levelWon) ++wins_;
         if (level > highest_) highest_ = level;
-        std::printf("%-5d %-4s %6d %9.1fs %8.1f\n", level + 1, ui->levelWon ? "yes" : "no", ui->currentPoints,
-                    GameTime(), rss / 1024.0);
+        std::printf("%-5d %-4s %6d %9.1fs %8.1f %8.1f\n", level + 1, ui->levelWon ? "yes" : "no", ui->currentPoints,
+                    GameTime(), rss / 1024.0, HeapInUseKb() / 1024.0);
         std::fflush(stdout);
 
         // The dialogs lead on: the next level after a win, the same one after a loss.
@@ -355,6 +381,7 @@ private:
 extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
 
 int main(int argc, char** argv) {
+    ms::HeapPolicy::Apply();  // as the game sets up its allocator, before any thread
     ms::SoakOptions options;
     if (!ms::ParseArgs(argc, argv, options)) return 2;
     ms::Log::SetStderr(false);

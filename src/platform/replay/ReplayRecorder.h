@@ -20,7 +20,11 @@ class Engine;
 // autoplayer, script steps) with its frame, and the frames where background loads landed. The
 // replay is kept as the file's own text from the first frame on, so that saving it is writing it
 // out, even from a crash handler: input is sparse and a fixed-step run has one step line, so a whole
-// run stays small. A saved "last 60 s" is the whole run with `from` at the start of its last minute.
+// run stays small. A saved "last 60 s" is the whole run with `from` at the start of its last minute:
+// a run's state is only rebuilt by playing it from its first frame, so every line is what a saved
+// replay needs, and the text grows with the run. The autoplayer, which moves its stick every frame
+// it steers, records about 1 KB a second of play (4 MB an hour, 1 MB chunks taken as they fill); a
+// player's input is sparser. The longest run the command line allows fits in the cap below.
 class ReplayRecorder final : public InputRecorder, public LoadTimeline {
 public:
     // `start` gives the header (program, data, seed, scene, prefs, lockstep loads). Recording starts
