@@ -40,6 +40,7 @@ void GameSession::RegisterAllTypes() {
 GameSession::GameSession(const SessionConfig& config) : config_(config), engine_(config.seed) {
     RegisterAllTypes();
     engine_.Services().Register(&services_);
+    engine_.Services().Register(&roads_);
     services_.prefs.Open(config_.dataDir);
     services_.analytics.Configure(config_.dataDir);
     if (!config_.openAddresses) services_.opener.SetProgram("");
@@ -67,6 +68,7 @@ GameSession::~GameSession() {
                             static_cast<EngineSystem*>(animation_.get()), static_cast<EngineSystem*>(physics_.get())}) {
         if (s) engine_.RemoveSystem(s);
     }
+    engine_.Services().Unregister(&roads_);
     engine_.Services().Unregister(&services_);
 }
 
@@ -96,6 +98,7 @@ bool GameSession::Start(const std::string* sceneName, std::string& error) {
     // The input layer is process-wide: what an earlier session left held (a bot's pedal, a key) must
     // not reach this one's first frame.
     Input::Reset();
+    if (!roads_.LoadAll(config_.gameData, error)) return false;
     if (SkipsTheFrontEnd(sceneName)) services_.analytics.Initialize();
     const bool ok = sceneName ? scenes_->LoadScene(*sceneName) : scenes_->LoadScene(0);
     if (!ok) error = scenes_->LastLoadError();

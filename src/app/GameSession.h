@@ -6,6 +6,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/services/Platform.h"
+#include "platform/traffic/RoadTable.h"
 
 namespace ms {
 
@@ -74,6 +75,7 @@ private:
 
     SessionConfig config_;
     PlatformServices services_;
+    RoadTable roads_;  // the road networks of data/roads, for the traffic
     Engine engine_;
     std::unique_ptr<PhysicsSystem> physics_;
     std::unique_ptr<AnimationSystem> animation_;

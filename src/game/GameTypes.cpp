@@ -9,6 +9,7 @@
 #include "combat/PlayerBulletMover.h"
 #include "enemies/CarShooter.h"
 #include "enemies/EnemyFireGrounded.h"
+#include "enemies/CarDamage.h"
 #include "enemies/EnemyFireGroundedRobot.h"
 #include "enemies/EnemyRobotMover.h"
 #include "enemies/EnemyRobotShooter.h"
@@ -30,6 +31,7 @@
 #include "platform/animationcomp/AnimationTypes.h"
 #include "platform/navigationcomp/NavigationTypes.h"
 #include "platform/standins/StandInTypes.h"
+#include "platform/traffic/TrafficTypes.h"
 #include "platform/physicscomp/Physics.h"
 #include "platform/ui/UiTypes.h"
 #include "player/BikeShootingControls.h"
@@ -60,6 +62,7 @@ void RegisterGameTypes() {
     RegisterAnimationTypes();
     RegisterNavigationTypes();
     RegisterStandInTypes();
+    RegisterTrafficTypes();
 
     RegisterComponent<GameManager>();
     RegisterComponent<LevelStats>();
@@ -103,6 +106,7 @@ void RegisterGameTypes() {
     RegisterComponent<WingsOpener>();
     RegisterComponent<FormSwap>();
     RegisterComponent<TyreMovement>();
+    RegisterComponent<CarDamage>();
 }
 
 }  // namespace ms
