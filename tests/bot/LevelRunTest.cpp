@@ -70,7 +70,7 @@ TEST(BotLevelRun, EveryStreetOfTheCityIsOpenFromWallToWall) {
     run.Until(0.1, [] { return false; });  // no enemies yet: the story screen is still up
     auto isPlayer = [](const GameObject& o) {
         for (const Transform* t = &o.transform(); t; t = t->parent()) {
-            if (t->gameObject().CompareTag("Player")) return true;
+            if (t->gameObject().CompareTag("Player") || t->gameObject().CompareTag("TrafficCar")) return true;
         }
         return false;
     };
@@ -80,7 +80,7 @@ TEST(BotLevelRun, EveryStreetOfTheCityIsOpenFromWallToWall) {
             Vec3 at = northward ? Vec3{line, 1, -149} : Vec3{-149, 1, line};
             float left = 298;
             ColliderHit hit;
-            // The player may stand in a street; look on past it.
+            // The player and the traffic may stand in a street; look on past them.
             while (left > 0 && Physics::Raycast(at, direction, left, &hit, kAllLayers, false) &&
                    isPlayer(hit.collider->gameObject())) {
                 at = hit.point + direction * 3.0f;

@@ -362,7 +362,10 @@ void TrafficSpawner::GrantJunctions() {
         if (j.occupant >= 0) continue;
         for (std::size_t q = 0; q < j.queue.size(); ++q) {
             TrafficCar& car = *cars_[static_cast<std::size_t>(j.queue[q])];
-            // Only a car at its stop line may go, and only onto a lane with room for it.
+            // Only the first car of its lane, at its stop line, may go, and only onto a lane with
+            // room for it (a car put on the road ahead of a waiting one makes it second).
+            const std::vector<int>& order = laneCars_[static_cast<std::size_t>(car.lane)];
+            if (order.empty() || order.front() != car.slot_) continue;
             if (car.distance < StopDistance(car) - 0.05f) continue;
             if (!HasRoomAtStart(car.nextLane_, car)) continue;
             j.queue.erase(j.queue.begin() + static_cast<std::ptrdiff_t>(q));
