@@ -62,6 +62,14 @@ struct TrafficSession {
 
 bool OnRoad(const TrafficCar& c) { return c.state == TrafficCar::kDriving || c.state == TrafficCar::kCrossing; }
 
+// Spare cars, and restored wrecks the spawner has not put away yet, wait together at the parking place.
+bool InTraffic(const TrafficCar& c, const Vec3& parking) {
+    return c.gameObject().activeInHierarchy() && c.state != TrafficCar::kParked && (c.transform().position() - parking).Length() > 1.0f;
+}
+
+std::string Where(const Vec3& p) { return "(" + std::to_string(p.x) + ", " + std::to_string(p.z) + ")"; }
+std::string Where(const TrafficCar& c) { return Where(c.transform().position()); }
+
 // Two cars' footprints (rectangles on the ground) overlap: separating-axis test on their four axes.
 bool Overlap(const TrafficCar& a, const TrafficCar& b) {
     auto axes = [](const TrafficCar& c, Vec3& f, Vec3& r) {
@@ -84,8 +92,7 @@ bool Overlap(const TrafficCar& a, const TrafficCar& b) {
     return true;
 }
 
-// Off until the overlap it finds at a junction (a car waiting behind one that starts to cross) is fixed.
-TEST(TrafficRun, DISABLED_TenMinutesWithTheBotNoOverlapNoLockUpAndEveryWreckReturns) {
+TEST(TrafficRun, TenMinutesWithTheBotNoOverlapNoLockUpAndEveryWreckReturns) {
     TrafficSession run(1, 3);
     run.Run(8.0);  // the story and objective screens
     std::vector<TrafficCar*> cars = run.Cars();
@@ -98,16 +105,23 @@ TEST(TrafficRun, DISABLED_TenMinutesWithTheBotNoOverlapNoLockUpAndEveryWreckRetu
     double nextKill = 20.0;
     const double start = Time::time();
     Ref<TrafficSpawner> spawner(TrafficSpawner::Find());
+    Vec3 parking = spawner->ParkingPosition();
     // Every 20 s a car is destroyed, so that wrecks block lanes and parked cars come back. Result
     // screens stop the clock and the bot then restarts or goes on: game time is counted, and the
     // cars are looked up again in each new scene.
     while (Time::time() - start < 600.0) {
         run.session->Frame(kDt);
         const double now = Time::time();
-        if (!spawner.Get()) {
-            spawner = Ref<TrafficSpawner>(TrafficSpawner::Find());
-            if (!spawner.Get()) continue;
+        // The scene being left still holds its cars until the end of the switch: only the active
+        // scene's spawner and cars are looked at.
+        TrafficSpawner* live = TrafficSpawner::Find();
+        if (live && live->gameObject().IsPendingRemoval()) live = nullptr;
+        if (live != spawner.Get()) {
+            spawner = Ref<TrafficSpawner>(live);
+            cars.clear();
+            if (!live) continue;
             cars = run.Cars();
+            parking = live->ParkingPosition();
             stillSince.clear();
             // Cars destroyed in the last scene had no time to come back there.
             wreckedAt.clear();
@@ -124,17 +138,22 @@ TEST(TrafficRun, DISABLED_TenMinutesWithTheBotNoOverlapNoLockUpAndEveryWreckRetu
         }
         for (std::size_t i = 0; i < cars.size(); ++i) {
             const TrafficCar& a = *cars[i];
-            if (!a.gameObject().activeInHierarchy() || a.state == TrafficCar::kParked) continue;
+            if (!InTraffic(a, parking)) continue;
             for (std::size_t k = i + 1; k < cars.size(); ++k) {
                 const TrafficCar& b = *cars[k];
-                if (b.gameObject().activeInHierarchy() && b.state != TrafficCar::kParked && Overlap(a, b)) {
+                if (InTraffic(b, parking) && Overlap(a, b)) {
                     if (++overlaps <= 3) ADD_FAILURE() << a.name() << " overlaps " << b.name() << " at t=" << now - start << " (states " << a.state << "/" << b.state << ", lanes "
-                                                 << a.lane << "/" << b.lane << ", at " << a.distance << "/" << b.distance << ")";
+                                                 << a.lane << "/" << b.lane << ", at " << a.distance << "/" << b.distance << ", bodies " << Where(a) << "/" << Where(b) << ", road places "
+                                                 << Where(a.RoadPosition()) << "/" << Where(b.RoadPosition()) << ")";
                 }
             }
             // Standing still is fine for a while (a queue, a wreck, the player in the way), never for good.
             if (OnRoad(a) && a.speed < 0.05f) {
                 const double since = stillSince.try_emplace(&a, now).first->second;
+                if (now - since >= 60.0 && worstStill < 60.0) {
+                    ADD_FAILURE() << a.name() << " has stood still since t=" << since - start << " (state " << a.state << ", lane " << a.lane << " at "
+                                  << a.distance << ", body at " << a.transform().position().x << "," << a.transform().position().z << ")";
+                }
                 worstStill = std::max(worstStill, now - since);
             } else {
                 stillSince.erase(&a);

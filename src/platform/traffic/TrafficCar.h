@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 
@@ -55,8 +57,10 @@ private:
     Vec3 curve_[3];
     float curveLength_ = 0.0f;
     float crossed_ = 0.0f;
-    float waited_ = 0.0f;  // seconds at the head of its lane waiting for the junction
+    float waited_ = 0.0f;
+    float held_ = 0.0f;    // seconds its body has been held off its place on the road  // seconds at the head of its lane waiting for the junction
     bool queued_ = false;
+    std::uint32_t draws_ = 0;  // choices made so far: each one gets its own number
     Vec3 roadPosition_;
     Vec3 heading_ = Vec3::Forward();
 };

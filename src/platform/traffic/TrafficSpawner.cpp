@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "platform/core/Bind.h"
@@ -39,6 +40,22 @@ Vec3 Flat(Vec3 v) {
     const float len = v.Length();
     return len > 1e-5f ? v / len : Vec3::Forward();
 }
+
+// A well-mixed number from a car, a place and a count: traffic chooses its ways from this, never
+// from the shared random generator, so that cars on the road leave every other draw of a seed alone.
+std::uint32_t Mix(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+    std::uint64_t h = (static_cast<std::uint64_t>(a) << 32 | b) ^ (static_cast<std::uint64_t>(c) * 0x9E3779B97F4A7C15ull);
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    h ^= h >> 33;
+    return static_cast<std::uint32_t>(h);
+}
+
+float Unit(std::uint32_t h) { return static_cast<float>(h >> 8) / 16777216.0f; }
+
+float Distance2D(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 // The speed from which a car can still stop within `room`.
 float SpeedFor(float room, float braking) { return room <= 0 ? 0.0f : std::sqrt(2.0f * braking * room); }
@@ -202,6 +219,17 @@ void TrafficSpawner::FixedUpdate() {
         if (car && car->state == TrafficCar::kCrossing) Cross(*car, dt, playerPos, playerKnown);
     }
 
+    // A body held off its way for long is stuck on something that does not move (an enemy in the
+    // junction, a wall): out of the player's sight the car is taken off the road, so that neither it
+    // nor the cars waiting behind it stand there for good.
+    for (TrafficCar* car : cars_) {
+        if (!car || car->held_ < kGiveUpAfter || (car->state != TrafficCar::kDriving && car->state != TrafficCar::kCrossing)) continue;
+        if (playerKnown && Distance2D(car->roadPosition_, playerPos) < sightDistance) continue;
+        TakeOffRoad(*car);
+        car->transform().SetPosition(ParkingPosition());
+        Park(*car);
+    }
+
     spawnClock_ += dt;
     if (spawnClock_ >= spawnInterval) {
         spawnClock_ = 0;
@@ -261,6 +289,7 @@ void TrafficSpawner::Drive(TrafficCar& car, float dt, const Vec3& playerPos, boo
     const Rigidbody* body = car.Body();
     const bool pushedOff = body && (body->position() - car.roadPosition_).Length() > kHoldDistance;
     if (pushedOff) car.speed = 0;
+    car.held_ = pushedOff ? car.held_ + dt : 0.0f;
     car.distance += std::clamp(car.speed * dt, 0.0f, std::max(0.0f, room));
     if (car.queued_ && car.speed < 0.1f) car.waited_ += dt;
     Pose(car, lane.PointAt(car.distance), lane.direction, dt);
@@ -284,7 +313,9 @@ void TrafficSpawner::Cross(TrafficCar& car, float dt, const Vec3& playerPos, boo
     const float top = next.speed * car.speedFactor * kTurnSpeedFactor;
     car.speed = std::min({top, limit, car.speed + car.acceleration * dt});
     const Rigidbody* body = car.Body();
-    if (body && (body->position() - car.roadPosition_).Length() > kHoldDistance) car.speed = 0;
+    const bool pushedOff = body && (body->position() - car.roadPosition_).Length() > kHoldDistance;
+    if (pushedOff) car.speed = 0;
+    car.held_ = pushedOff ? car.held_ + dt : 0.0f;
     car.crossed_ += std::clamp(car.speed * dt, 0.0f, std::max(0.0f, room));
 
     if (car.crossed_ >= car.curveLength_) {
@@ -313,7 +344,8 @@ void TrafficSpawner::ChooseNextLane(TrafficCar& car) {
         car.nextLane_ = here.reverse >= 0 ? here.reverse : out.front();
         return;
     }
-    const int pick = Random::Range(0, choices);
+    const int pick = static_cast<int>(Mix(static_cast<std::uint32_t>(car.slot_), static_cast<std::uint32_t>(here.to), car.draws_++) %
+                                      static_cast<std::uint32_t>(choices));
     int seen = 0;
     int chosen = -1;
     int firstWithRoom = -1;
@@ -427,6 +459,7 @@ void TrafficSpawner::TakeOffRoad(TrafficCar& car) {
 
 void TrafficSpawner::Park(TrafficCar& car) {
     car.state = TrafficCar::kParked;
+    car.held_ = 0;
     car.lane = -1;
     car.speed = 0;
     car.gameObject().SetActive(false);
@@ -436,10 +469,11 @@ bool TrafficSpawner::TryPlace(TrafficCar& car, float minPlayerDistance, const Ve
     const auto& lanes = network_->Lanes();
     const float margin = car.HalfLength() + safeGap + 6.0f;
     for (int attempt = 0; attempt < 8; ++attempt) {
-        const int l = Random::Range(0, static_cast<int>(lanes.size()));
+        const std::uint32_t h = Mix(static_cast<std::uint32_t>(car.slot_), 0xFFFFFFFFu, car.draws_++);
+        const int l = static_cast<int>(h % static_cast<std::uint32_t>(lanes.size()));
         const auto& lane = lanes[static_cast<std::size_t>(l)];
         if (lane.length < 2 * margin) continue;
-        const float s = Random::Range(margin, lane.length - margin);
+        const float s = margin + Unit(Mix(h, static_cast<std::uint32_t>(l), car.draws_)) * (lane.length - 2 * margin);
         const Vec3 at = lane.PointAt(s);
         if (playerKnown) {
             const Vec3 d{at.x - playerPos.x, 0, at.z - playerPos.z};
@@ -457,6 +491,7 @@ bool TrafficSpawner::TryPlace(TrafficCar& car, float minPlayerDistance, const Ve
             const TrafficCar& behind = *cars_[static_cast<std::size_t>(order[k])];
             if (s - car.HalfLength() - (behind.distance + behind.HalfLength()) < safeGap * 2) continue;
         }
+        if (!ClearOfJunctionCars(l, s, car) || !ClearOfBodies(at, car)) continue;
         order.insert(order.begin() + static_cast<std::ptrdiff_t>(k), car.slot_);
         car.state = TrafficCar::kDriving;
         car.lane = l;
@@ -477,6 +512,41 @@ bool TrafficSpawner::TryPlace(TrafficCar& car, float minPlayerDistance, const Ve
         return true;
     }
     return false;
+}
+
+bool TrafficSpawner::ClearOfJunctionCars(int laneIndex, float s, const TrafficCar& car) const {
+    const auto& lane = network_->Lanes()[static_cast<std::size_t>(laneIndex)];
+    const float room = safeGap * 2;
+    // A car crossing out of this lane still has its tail in the lane's end...
+    const int leaving = junctions_[static_cast<std::size_t>(lane.to)].occupant;
+    if (leaving >= 0) {
+        const TrafficCar* gone = cars_[static_cast<std::size_t>(leaving)];
+        if (gone && gone->lane == laneIndex) {
+            const float along = Dot(gone->roadPosition_ - lane.start, lane.direction);
+            if (along - gone->HalfLength() - (s + car.HalfLength()) < room) return false;
+        }
+    }
+    // ...and a car crossing into it joins it at its start.
+    const int coming = junctions_[static_cast<std::size_t>(lane.from)].occupant;
+    if (coming >= 0) {
+        const TrafficCar* next = cars_[static_cast<std::size_t>(coming)];
+        if (next && next->nextLane_ == laneIndex && s - car.HalfLength() - (EnterDistance(*next) + next->HalfLength()) < room) return false;
+    }
+    return true;
+}
+
+bool TrafficSpawner::ClearOfBodies(const Vec3& at, const TrafficCar& car) const {
+    // Bodies can be shoved off their places on the road, so the last word is where they really
+    // are. Only when a car is put on the road (once every spawnInterval), never per car per step.
+    for (const TrafficCar* other : cars_) {
+        if (!other || other == &car || other->state == TrafficCar::kParked) continue;
+        const Rigidbody* body = other->Body();
+        Vec3 d = (body && body->HasBody() ? body->position() : other->transform().position()) - at;
+        d.y = 0;
+        const float reach = other->HalfLength() + car.HalfLength() + safeGap;
+        if (d.Length() < reach) return false;
+    }
+    return true;
 }
 
 void TrafficSpawner::Pose(TrafficCar& car, const Vec3& position, const Vec3& heading, float dt) {

@@ -55,6 +55,8 @@ public:
 
     // Seconds a car waits at a junction for room on its chosen lane before it chooses again.
     static constexpr float kChooseAgainAfter = 4.0f;
+    // Seconds a car's body may be held off its way before it is taken off the road, out of sight.
+    static constexpr float kGiveUpAfter = 8.0f;
 
 private:
     struct JunctionState {
@@ -72,6 +74,8 @@ private:
     void StartCrossing(TrafficCar& car);
     void TakeOffRoad(TrafficCar& car);
     void Park(TrafficCar& car);
+    bool ClearOfJunctionCars(int lane, float s, const TrafficCar& car) const;
+    bool ClearOfBodies(const Vec3& at, const TrafficCar& car) const;
     bool TryPlace(TrafficCar& car, float minPlayerDistance, const Vec3& playerPos, bool playerKnown);
     void Pose(TrafficCar& car, const Vec3& position, const Vec3& heading, float dt);
     float StopDistance(const TrafficCar& car) const;
