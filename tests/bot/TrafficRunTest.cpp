@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "CaseName.h"
 #include "TempDir.h"
 #include "app/GameSession.h"
 #include "bot/Autoplayer.h"
@@ -19,6 +20,7 @@
 #include "platform/traffic/TrafficCar.h"
 #include "platform/traffic/TrafficSpawner.h"
 #include "platform/view/MeshRenderer.h"
+#include "player/PlayerShootingControls.h"
 #include "ui/UIManager.h"
 
 namespace ms::test {
@@ -92,8 +94,16 @@ bool Overlap(const TrafficCar& a, const TrafficCar& b) {
     return true;
 }
 
-TEST(TrafficRun, TenMinutesWithTheBotNoOverlapNoLockUpAndEveryWreckReturns) {
-    TrafficSession run(1, 3);
+struct RunCase {
+    const char* name;
+    int level;
+    std::uint32_t seed;
+};
+
+struct TrafficRun : ::testing::TestWithParam<RunCase> {};
+
+TEST_P(TrafficRun, TenMinutesWithTheBotNoOverlapNoLockUpAndEveryWreckReturns) {
+    TrafficSession run(GetParam().level, GetParam().seed);
     run.Run(8.0);  // the story and objective screens
     std::vector<TrafficCar*> cars = run.Cars();
     ASSERT_GE(cars.size(), 20u);
@@ -175,6 +185,9 @@ TEST(TrafficRun, TenMinutesWithTheBotNoOverlapNoLockUpAndEveryWreckReturns) {
     EXPECT_LT(worstReturn, 60.0);
 }
 
+const RunCase kRuns[] = {{"FirstLevelSeed3", 1, 3}, {"LastLevelSeed7", 10, 7}};
+INSTANTIATE_TEST_SUITE_P(Runs, TrafficRun, ::testing::ValuesIn(kRuns), CaseName());
+
 // A car of the district under the player's fire: the four-bullet kill, the 3 s burnt stop and the
 // return to parking with full health, and a missile's 50 with no second points.
 struct DistrictCar : ::testing::Test {
@@ -224,6 +237,18 @@ TEST_F(DistrictCar, FourBulletsOfTenDestroyItThenItStandsBurntForThreeSecondsAnd
     EXPECT_FALSE(car->Body()->isKinematic);
     EXPECT_EQ(car->state, TrafficCar::kParked);
     EXPECT_LT((car->transform().position() - TrafficSpawner::Find()->ParkingPosition()).Length(), 0.01f);
+}
+
+// Area hits find the health on the object of each tagged collider they overlap: a car in the
+// stomp's reach goes down with everything else there, and the stomp still reaches the rest.
+TEST_F(DistrictCar, TheRobotsStompTakesACarInReach) {
+    auto* robot = run.session->engine().ActiveScene()->FindFirstOfType<PlayerShootingControls>();
+    ASSERT_NE(robot, nullptr);
+    robot->transform().SetPosition(car->transform().position() + Vec3{0, 0, 6});
+    const int points = UIManager::instance->currentPoints;
+    robot->StompDamage();
+    EXPECT_TRUE(health->dead);
+    EXPECT_GE(UIManager::instance->currentPoints, points + health->destroyPoints);
 }
 
 TEST_F(DistrictCar, AMissileTakesFiftyAndASecondWithinThreeSecondsGivesNoMorePoints) {
