@@ -11,6 +11,11 @@
 // BM_WorldStepWithTruck adds the monster truck driving through the streets among those bodies: on
 // the engine side the level's VehicleController on a Rigidbody, on the bare side a btRaycastVehicle
 // with the same wheels and springs, both given the same pedal and steering each step.
+//
+// Traffic step: one engine frame of a 7 x 7 grid of two-way streets (48 apart, as the district's)
+// with N traffic cars driven by a TrafficSpawner on physics bodies, for N = 0, 15, 30, 60 and 120:
+// frame_us per frame and us_per_car, the frame less the empty streets' frame, per car. The spawner's
+// own share grows linearly in the cars: no search over all cars per car, no allocation per step.
 
 #include <benchmark/benchmark.h>
 
@@ -21,6 +26,8 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "platform/core/Bind.h"
@@ -41,6 +48,10 @@
 #include "platform/core/Input.h"
 
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
+#include "platform/traffic/RoadTable.h"
+#include "platform/traffic/TrafficCar.h"
+#include "platform/traffic/TrafficSpawner.h"
+#include "platform/traffic/TrafficTypes.h"
 
 namespace ms {
 namespace {
@@ -442,6 +453,97 @@ void BM_WorldStep(benchmark::State& state) { WorldStep(state, false); }
 void BM_WorldStepWithTruck(benchmark::State& state) { WorldStep(state, true); }
 BENCHMARK(BM_WorldStep)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
 BENCHMARK(BM_WorldStepWithTruck)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
+
+// A grid of two-way streets with `cars` traffic cars on it, run frame by frame as the game runs.
+struct TrafficCity {
+    static constexpr int kSide = 7;
+    static constexpr float kSpacing = 48.0f;
+
+    PhysicsSystem physics;
+    RoadTable roads;
+    Engine engine{1};
+
+    explicit TrafficCity(int cars) {
+        RegisterPhysicsTypes();
+        RegisterTrafficTypes();
+        engine.AddSystem(&physics);
+        engine.Services().Register(&roads);
+        RoadNetwork net;
+        std::string error;
+        if (!RoadNetwork::Parse(GridText(), "roads/Grid.json", net, error)) throw std::runtime_error(error);
+        roads.Add("Grid", std::move(net));
+
+        auto scene = std::make_unique<Scene>("traffic");
+        scene->BeginBuild();
+        GameObject* ground = scene->CreateObject("Ground");
+        ground->transform().SetPosition({0, -0.5f, 0});
+        ground->AddComponent<BoxCollider>()->size = {400, 1, 400};
+        GameObject* parking = scene->CreateObject("Parking");
+        parking->transform().SetPosition({0, -20, 0});
+        GameObject* traffic = scene->CreateObject("Traffic");
+        auto* spawner = traffic->AddComponent<TrafficSpawner>();
+        spawner->roads = "Grid";
+        spawner->parking = Ref<GameObject>(parking);
+        for (int i = 0; i < cars; ++i) {
+            GameObject* o = scene->CreateObject("Car");
+            o->transform().SetPosition({float(i) * 6.0f, -20, 0});
+            auto* body = o->AddComponent<Rigidbody>();
+            body->mass = 1200;
+            body->useGravity = false;
+            body->freezePositionY = body->freezeRotationX = body->freezeRotationZ = true;
+            o->AddComponent<BoxCollider>()->size = {2.0f, 1.4f, 4.4f};
+            o->AddComponent<TrafficCar>();
+        }
+        engine.SetScene(std::move(scene));
+    }
+    ~TrafficCity() { engine.Services().Unregister(&roads); }
+
+    static std::string GridText() {
+        auto name = [](int x, int z) { return "\"J" + std::to_string(x) + std::to_string(z) + "\""; };
+        std::string junctions, streets;
+        for (int x = 0; x < kSide; ++x) {
+            for (int z = 0; z < kSide; ++z) {
+                const float px = (float(x) - 3) * kSpacing, pz = (float(z) - 3) * kSpacing;
+                junctions += std::string(junctions.empty() ? "" : ",") + "{\"name\": " + name(x, z) + ", \"position\": [" +
+                             std::to_string(px) + ", 0, " + std::to_string(pz) + "]}";
+                if (x + 1 < kSide) streets += std::string(streets.empty() ? "" : ",") + "{\"from\": " + name(x, z) + ", \"to\": " + name(x + 1, z) + "}";
+                if (z + 1 < kSide) streets += std::string(streets.empty() ? "" : ",") + "{\"from\": " + name(x, z) + ", \"to\": " + name(x, z + 1) + "}";
+            }
+        }
+        return "{\"junctions\": [" + junctions + "], \"roads\": [" + streets + "]}";
+    }
+
+    void Frame() { engine.Frame(GameClock::kFixedStep); }
+};
+
+double EmptyStreetsFrameMicros() {
+    static const double micros = [] {
+        TrafficCity city(0);
+        for (int i = 0; i < 60; ++i) city.Frame();
+        constexpr int kFrames = 3000;
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kFrames; ++i) city.Frame();
+        return 1e6 * Seconds(std::chrono::steady_clock::now() - start) / kFrames;
+    }();
+    return micros;
+}
+
+void BM_TrafficStep(benchmark::State& state) {
+    Log::SetStderr(false);
+    const int cars = int(state.range(0));
+    const double empty = EmptyStreetsFrameMicros();
+    TrafficCity city(cars);
+    // Settle: every car on the road and up to speed, queues formed at the junctions.
+    for (int i = 0; i < 600; ++i) city.Frame();
+    const TrafficSpawner* spawner = city.engine.ActiveScene()->FindFirstOfType<TrafficSpawner>();
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) city.Frame();
+    const double frame = 1e6 * Seconds(std::chrono::steady_clock::now() - start) / double(state.iterations());
+    state.counters["frame_us"] = frame;
+    state.counters["us_per_car"] = cars > 0 ? (frame - empty) / cars : 0.0;
+    state.counters["driving"] = spawner ? spawner->DrivingCount() : 0;
+}
+BENCHMARK(BM_TrafficStep)->Arg(0)->Arg(15)->Arg(30)->Arg(60)->Arg(120)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 }  // namespace
 }  // namespace ms
