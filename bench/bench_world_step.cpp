@@ -491,7 +491,10 @@ struct TrafficCity {
             body->mass = 1200;
             body->useGravity = false;
             body->freezePositionY = body->freezeRotationX = body->freezeRotationZ = true;
-            o->AddComponent<BoxCollider>()->size = {2.0f, 1.4f, 4.4f};
+            // Clear of the ground, as the game's cars are: only cars touch cars.
+            auto* box = o->AddComponent<BoxCollider>();
+            box->size = {2.0f, 1.0f, 4.4f};
+            box->center = {0, 0.8f, 0};
             o->AddComponent<TrafficCar>();
         }
         engine.SetScene(std::move(scene));

@@ -70,7 +70,7 @@ bool InTraffic(const TrafficCar& c, const Vec3& parking) {
 }
 
 std::string Where(const Vec3& p) { return "(" + std::to_string(p.x) + ", " + std::to_string(p.z) + ")"; }
-std::string Where(const TrafficCar& c) { return Where(c.transform().position()); }
+std::string Where(const TrafficCar& c) { return Where(c.transform().position()) + " facing " + Where(c.transform().forward()); }
 
 // Two cars' footprints (rectangles on the ground) overlap: separating-axis test on their four axes.
 bool Overlap(const TrafficCar& a, const TrafficCar& b) {
@@ -239,12 +239,35 @@ TEST_F(DistrictCar, FourBulletsOfTenDestroyItThenItStandsBurntForThreeSecondsAnd
     EXPECT_LT((car->transform().position() - TrafficSpawner::Find()->ParkingPosition()).Length(), 0.01f);
 }
 
+// Cars near the player drive on their bodies; far off they go without, posed along their lanes.
+TEST_F(DistrictCar, OnlyCarsWithinReachOfThePlayerDriveOnTheirBodies) {
+    const TrafficSpawner& spawner = *TrafficSpawner::Find();
+    const Vec3 player = run.session->engine().ActiveScene()->FindFirstOfType<PlayerShootingControls>()->transform().position();
+    int near = 0, far = 0;
+    for (TrafficCar* c : run.Cars()) {
+        if (!OnRoad(*c)) continue;
+        const float d = std::hypot(c->RoadPosition().x - player.x, c->RoadPosition().z - player.z);
+        // A lane is within reach when a junction at either end is: a car 26 from its nearer one.
+        if (d < spawner.physicsRadius - 26.0f) {
+            ++near;
+            EXPECT_TRUE(c->Body()->HasBody()) << c->name() << " at " << d;
+        } else if (d > spawner.physicsRadius + 80.0f) {
+            ++far;
+            EXPECT_FALSE(c->Body()->HasBody()) << c->name() << " at " << d;
+            EXPECT_LT((c->transform().position() - c->RoadPosition()).Length(), 0.01f) << c->name();
+        }
+    }
+    EXPECT_GT(near + far, 5);
+}
+
 // Area hits find the health on the object of each tagged collider they overlap: a car in the
 // stomp's reach goes down with everything else there, and the stomp still reaches the rest.
 TEST_F(DistrictCar, TheRobotsStompTakesACarInReach) {
     auto* robot = run.session->engine().ActiveScene()->FindFirstOfType<PlayerShootingControls>();
     ASSERT_NE(robot, nullptr);
     robot->transform().SetPosition(car->transform().position() + Vec3{0, 0, 6});
+    run.Run(0.1);  // a car far off has no body until the player comes near
+    ASSERT_TRUE(car->Body()->HasBody());
     const int points = UIManager::instance->currentPoints;
     robot->StompDamage();
     EXPECT_TRUE(health->dead);

@@ -60,6 +60,7 @@ private:
     float waited_ = 0.0f;
     float held_ = 0.0f;    // seconds its body has been held off its place on the road  // seconds at the head of its lane waiting for the junction
     bool queued_ = false;
+    bool physical_ = true;  // its body and colliders are on
     std::uint32_t draws_ = 0;  // choices made so far: each one gets its own number
     Vec3 roadPosition_;
     Vec3 heading_ = Vec3::Forward();

@@ -9,6 +9,7 @@
 #include "platform/core/Diagnostic.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/physicscomp/Collider.h"
 #include "platform/physicscomp/Rigidbody.h"
 #include "platform/standins/MiniMap.h"
 #include "platform/traffic/RoadNetwork.h"
@@ -55,6 +56,9 @@ std::uint32_t Mix(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
 
 float Unit(std::uint32_t h) { return static_cast<float>(h >> 8) / 16777216.0f; }
 
+// Beyond physicsRadius by this much a car lets go of its body.
+constexpr float kPhysicsMargin = 20.0f;
+
 float Distance2D(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 // The speed from which a car can still stop within `room`.
@@ -70,7 +74,8 @@ void TrafficSpawner::Bind(TypeBuilder<TrafficSpawner>& t) {
      .Field("sightDistance", &TrafficSpawner::sightDistance)
      .Field("spawnInterval", &TrafficSpawner::spawnInterval)
      .Field("safeGap", &TrafficSpawner::safeGap)
-     .Field("lookAhead", &TrafficSpawner::lookAhead);
+     .Field("lookAhead", &TrafficSpawner::lookAhead)
+     .Field("physicsRadius", &TrafficSpawner::physicsRadius);
 }
 
 TrafficSpawner* TrafficSpawner::Find() {
@@ -119,6 +124,7 @@ void TrafficSpawner::Start() {
     laneCars_.resize(network_->Lanes().size());
     for (auto& l : laneCars_) l.reserve(refs_.size());
     junctions_.resize(network_->Junctions().size());
+    near_.assign(network_->Junctions().size(), 1);
     for (std::size_t j = 0; j < junctions_.size(); ++j) {
         junctions_[j].queue.reserve(network_->Junctions()[j].incoming.size() + 1);
     }
@@ -203,6 +209,7 @@ void TrafficSpawner::FixedUpdate() {
         }
     }
 
+    UpdatePhysical(playerPos, playerKnown);
     GrantJunctions();
 
     // Front to back on every lane, so that each car sees where its leader went this step.
@@ -505,6 +512,7 @@ bool TrafficSpawner::TryPlace(TrafficCar& car, float minPlayerDistance, const Ve
         car.transform().SetPosition(at);
         car.transform().SetRotation(Quat::LookRotation(lane.direction));
         car.gameObject().SetActive(true);
+        SetPhysical(car, near_[static_cast<std::size_t>(lane.from)] || near_[static_cast<std::size_t>(lane.to)]);
         if (Rigidbody* body = car.Body()) {
             body->SetVelocity(Vec3::Zero());
             body->SetAngularVelocity(Vec3::Zero());
@@ -550,23 +558,84 @@ bool TrafficSpawner::ClearOfBodies(const Vec3& at, const TrafficCar& car) const 
 }
 
 void TrafficSpawner::Pose(TrafficCar& car, const Vec3& position, const Vec3& heading, float dt) {
+    const bool moved = heading != car.heading_ || position != car.roadPosition_;
     car.roadPosition_ = position;
     car.heading_ = heading;
     Rigidbody* body = car.Body();
     if (!body || !body->HasBody()) {
-        car.transform().SetPosition(position);
-        car.transform().SetRotation(Quat::LookRotation(heading));
+        // Without a body the car is simply put there, once per step at most and only when it moved.
+        if (moved) car.transform().SetPositionAndRotation(position, Quat::LookRotation(heading));
         return;
     }
-    // The body is steered onto its place on the road by its velocity, so that it still collides
-    // (and can be shoved) like any body.
+    // The body is steered onto its place on the road by its velocity, and turned to its heading by
+    // its spin, so that it still collides (and can be shoved) like any body and is never set in place.
     Vec3 v = (position - body->position()) / dt;
     v.y = 0;
     const float cap = car.speed + 10.0f;
     if (v.Length() > cap) v = v * (cap / v.Length());
     body->SetVelocity(v);
-    body->SetAngularVelocity(Vec3::Zero());
-    body->MoveRotation(Quat::LookRotation(heading));
+    const Vec3 facing = body->rotation() * Vec3::Forward();
+    float turn = std::atan2(heading.x, heading.z) - std::atan2(facing.x, facing.z);
+    if (turn > kPi) turn -= 2 * kPi;
+    if (turn < -kPi) turn += 2 * kPi;
+    body->SetAngularVelocity({0, std::abs(turn) < 1e-4f ? 0.0f : turn / dt, 0});
+}
+
+void TrafficSpawner::SetPhysical(TrafficCar& car, bool physical) {
+    if (car.physical_ == physical) return;
+    car.physical_ = physical;
+    Rigidbody* body = car.Body();
+    scratch_.clear();
+    car.gameObject().GetComponentsInChildren(Collider::StaticType(), true, scratch_);
+    if (physical) {
+        // The body first, so that the colliders join it rather than the static world.
+        car.transform().SetPosition(car.roadPosition_);
+        car.transform().SetRotation(Quat::LookRotation(car.heading_));
+        if (body) body->SetEnabled(true);
+        for (Component* c : scratch_) c->SetEnabled(true);
+        if (body) body->SetVelocity(car.heading_ * car.speed);
+    } else {
+        for (Component* c : scratch_) c->SetEnabled(false);
+        if (body) body->SetEnabled(false);
+        car.transform().SetPositionAndRotation(car.roadPosition_, Quat::LookRotation(car.heading_));
+    }
+}
+
+void TrafficSpawner::UpdatePhysical(const Vec3& playerPos, bool playerKnown) {
+    // Out of the player's reach a car needs no body: it is posed along its lane as it drives. The
+    // reach is decided per junction (with a margin, so that nothing flickers at its edge) and a lane
+    // is near when either end is: all cars of one lane are alike, so a car on its body is never
+    // shoved into one without.
+    const bool all = !playerKnown || physicsRadius <= 0;
+    const auto& js = network_->Junctions();
+    for (std::size_t j = 0; j < js.size(); ++j) {
+        const float d = Distance2D(js[j].position, playerPos);
+        if (all || d < physicsRadius) {
+            near_[j] = 1;
+        } else if (d > physicsRadius + kPhysicsMargin) {
+            near_[j] = 0;
+        }
+    }
+    const auto& lanes = network_->Lanes();
+    auto laneNear = [&](int l) {
+        if (l < 0) return false;
+        const auto& lane = lanes[static_cast<std::size_t>(l)];
+        return near_[static_cast<std::size_t>(lane.from)] || near_[static_cast<std::size_t>(lane.to)];
+    };
+    for (TrafficCar* car : cars_) {
+        if (!car) continue;
+        bool want;
+        if (car->state == TrafficCar::kDriving) {
+            want = laneNear(car->lane);
+        } else if (car->state == TrafficCar::kCrossing) {
+            want = laneNear(car->lane) || laneNear(car->nextLane_);
+        } else {
+            continue;
+        }
+        if (want == car->physical_) continue;
+        const Rigidbody* body = car->Body();
+        if (want || !body || (body->position() - car->roadPosition_).Length() < 0.5f) SetPhysical(*car, want);
+    }
 }
 
 }  // namespace ms

@@ -22,6 +22,10 @@ class TrafficCar;
 // `spawnInterval` seconds, always at least `sightDistance` from the player. The player is `player`,
 // or else the target of the scene's MiniMap.
 //
+// Only cars within `physicsRadius` of the player drive on their physics bodies (collide, can be
+// shot and shoved); farther ones are posed along their lanes with their bodies and colliders off,
+// which is most of the district's cars and most of their cost.
+//
 // Cost per step is linear in the cars: the car ahead comes from each lane's order, never from a
 // search over all cars, and the step allocates nothing.
 class TrafficSpawner : public Component {
@@ -37,6 +41,7 @@ public:
     float spawnInterval = 1.0f;
     float safeGap = 2.5f;
     float lookAhead = 20.0f;
+    float physicsRadius = 70.0f;  // 0: every car on the road keeps its body
 
     // The scene's spawner, as the game's car health finds it; null when the active scene has none.
     static TrafficSpawner* Find();
@@ -77,6 +82,8 @@ private:
     bool ClearOfJunctionCars(int lane, float s, const TrafficCar& car) const;
     bool ClearOfBodies(const Vec3& at, const TrafficCar& car) const;
     bool TryPlace(TrafficCar& car, float minPlayerDistance, const Vec3& playerPos, bool playerKnown);
+    void SetPhysical(TrafficCar& car, bool physical);
+    void UpdatePhysical(const Vec3& playerPos, bool playerKnown);
     void Pose(TrafficCar& car, const Vec3& position, const Vec3& heading, float dt);
     float StopDistance(const TrafficCar& car) const;
     float EnterDistance(const TrafficCar& car) const;
@@ -88,6 +95,8 @@ private:
     std::vector<TrafficCar*> cars_;            // refs_ resolved, this step
     std::vector<std::vector<int>> laneCars_;   // per lane, front first
     std::vector<JunctionState> junctions_;
+    std::vector<Component*> scratch_;
+    std::vector<char> near_;  // per junction: within physicsRadius of the player
     float spawnClock_ = 0.0f;
     bool placed_ = false;
 };
