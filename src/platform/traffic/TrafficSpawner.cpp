@@ -226,12 +226,13 @@ void TrafficSpawner::FixedUpdate() {
         if (car && car->state == TrafficCar::kCrossing) Cross(*car, dt, playerPos, playerKnown);
     }
 
-    // A body held off its way for long is stuck on something that does not move (an enemy in the
-    // junction, a wall): out of the player's sight the car is taken off the road, so that neither it
-    // nor the cars waiting behind it stand there for good.
+    // A body held off its way for long is stuck on something that does not give (an enemy in the
+    // junction, the player leaning on it): it is taken off the road, so that neither it nor the cars
+    // waiting behind it stand there for good. In the player's sight that waits much longer.
     for (TrafficCar* car : cars_) {
         if (!car || car->held_ < kGiveUpAfter || (car->state != TrafficCar::kDriving && car->state != TrafficCar::kCrossing)) continue;
-        if (playerKnown && Distance2D(car->roadPosition_, playerPos) < sightDistance) continue;
+        const bool seen = playerKnown && Distance2D(car->roadPosition_, playerPos) < sightDistance;
+        if (seen && car->held_ < kGiveUpInSightAfter) continue;
         TakeOffRoad(*car);
         car->transform().SetPosition(ParkingPosition());
         Park(*car);

@@ -60,8 +60,10 @@ public:
 
     // Seconds a car waits at a junction for room on its chosen lane before it chooses again.
     static constexpr float kChooseAgainAfter = 4.0f;
-    // Seconds a car's body may be held off its way before it is taken off the road, out of sight.
+    // Seconds a car's body may be held off its way before it is taken off the road, out of the
+    // player's sight and in it.
     static constexpr float kGiveUpAfter = 8.0f;
+    static constexpr float kGiveUpInSightAfter = 30.0f;
 
 private:
     struct JunctionState {
