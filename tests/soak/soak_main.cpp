@@ -3,8 +3,9 @@
 // the real result dialogs (the next level after a win, a retry after a loss, the main menu and the
 // level selection again after the last level's win) for a length of game time, headless at 1/60 s.
 // It checks that the front end led into level 1 and the dialogs to the levels they should, that
-// resident memory does not grow between the end of the first level and the end of the run, and that
-// the progress store only ever holds values the game allows. Crashes and sanitizer reports end
+// resident memory does not grow between the end of the first level and the end of the run, that
+// the progress store only ever holds values the game allows, and that at each result most of the
+// traffic is on the road. Crashes and sanitizer reports end
 // the process with a non-zero status by themselves.
 //
 //     soak [--game-seconds S] [--seed N] [--max-growth PERCENT] [--data-dir DIR]
@@ -34,6 +35,7 @@
 #include "platform/core/HeapPolicy.h"
 #include "platform/core/Log.h"
 #include "platform/services/PrefsStore.h"
+#include "platform/traffic/TrafficSpawner.h"
 #include "ui/UIManager.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -292,6 +294,13 @@ private:
         std::printf("%-5d %-4s %6d %9.1fs %8.1f %8.1f\n", level + 1, ui->levelWon ? "yes" : "no", ui->currentPoints,
                     GameTime(), rss / 1024.0, HeapInUseKb() / 1024.0);
         std::fflush(stdout);
+
+        // The traffic keeps going through the level: wrecks and spare cars come back, and no jam
+        // takes the cars off the road for good.
+        if (const TrafficSpawner* traffic = TrafficSpawner::Find(); traffic && traffic->DrivingCount() * 2 < traffic->CarCount()) {
+            Fail("level " + std::to_string(level + 1) + " ended with " + std::to_string(traffic->DrivingCount()) + " of " +
+                 std::to_string(traffic->CarCount()) + " traffic cars on the road");
+        }
 
         // The dialogs lead on: the next level after a win, the same one after a loss.
         if (expectedLevel_ >= 0 && level != expectedLevel_) {
