@@ -42,10 +42,10 @@ public:
         float minStay = 15.0f;      // seconds in a form before leaving it by choice
         float tigerStay = 30.0f;    // seconds the tiger fights on the ground before going back
         float closeRange = 12.0f;   // an enemy this near is a fight for the croc
-        // A tank or car this near, in front, with the way to it clear and no other enemy nearer
+        // A tank or armed car this near, in front, with the way to it clear and no other enemy nearer
         // (the truck drives at the nearest marker), calls for the truck.
         float heavyRange = 45.0f;
-        float markerMatch = 4.0f;   // a marker this near a tank or car is that tank or car
+        float markerMatch = 4.0f;   // a marker this near a tank or car is that tank or armed car
         float heavyCone = 60.0f;    // degrees either side of the facing that count as in front
         float heavyMemory = 8.0f;   // seconds the truck is still wanted after the last tank or car seen
         float lookEvery = 0.5f;     // seconds between two looks for tanks and cars
@@ -55,8 +55,10 @@ public:
         // seconds calls for the tiger.
         float reachRange = 55.0f;
         float reachPatience = 12.0f;
-        // What a tank or a car looks like: its tag, or the start of its name.
-        std::vector<std::string> heavyTags = {"EnemyTank", "Car", "TrafficCar"};
+        // What a tank or an armed car looks like: its tag, or the start of its name. Traffic cars
+        // ("TrafficCar", "Car") fight nobody: the district is full of them, and counting them would
+        // keep the bot in the truck for good.
+        std::vector<std::string> heavyTags = {"EnemyTank"};
         std::vector<std::string> heavyNames = {"EnemyTank", "EnemyMuscleCar"};
         // A truck that has not run its tank or car down in this long will not: it goes back, and
         // the next call for the truck waits this long again.
