@@ -5,8 +5,8 @@
 // It checks that the front end led into level 1 and the dialogs to the levels they should, that
 // resident memory does not grow between the end of the first level and the end of the run, that
 // the progress store only ever holds values the game allows, and that at each result most of the
-// traffic is on the road. Crashes and sanitizer reports end
-// the process with a non-zero status by themselves.
+// traffic is on the road. Crashes and sanitizer reports end the process with a non-zero status by
+// themselves.
 //
 //     soak [--game-seconds S] [--seed N] [--max-growth PERCENT] [--data-dir DIR]
 //
