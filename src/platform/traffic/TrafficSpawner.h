@@ -63,7 +63,9 @@ public:
     // Seconds a car's body may be held off its way before it is taken off the road, out of the
     // player's sight and in it.
     static constexpr float kGiveUpAfter = 8.0f;
-    static constexpr float kGiveUpInSightAfter = 30.0f;
+    // In sight it waits longer, but not much: a tank standing in a junction holds every car that
+    // enters it in turn, and the queue behind waits for each of them.
+    static constexpr float kGiveUpInSightAfter = 12.0f;
 
 private:
     struct JunctionState {
