@@ -201,6 +201,12 @@ void TrafficSpawner::FixedUpdate() {
         const Rigidbody* body = car->Body();
         const bool frozen = body && body->isKinematic;
         if ((car->state == TrafficCar::kDriving || car->state == TrafficCar::kCrossing) && frozen) {
+            if (car->state == TrafficCar::kDriving && body->HasBody()) {
+                // The hit may have shoved it back before it froze: the car behind stops short of
+                // the wreck's body, not of the place it was driving to.
+                const auto& lane = network_->Lanes()[static_cast<std::size_t>(car->lane)];
+                car->distance = std::min(car->distance, Dot(body->position() - lane.start, lane.direction));
+            }
             car->state = TrafficCar::kWrecked;
             car->speed = 0;
         } else if (car->state == TrafficCar::kWrecked && !frozen) {
@@ -275,7 +281,10 @@ void TrafficSpawner::Drive(TrafficCar& car, float dt, const Vec3& playerPos, boo
         if (j.occupant >= 0) {
             const TrafficCar* gone = cars_[static_cast<std::size_t>(j.occupant)];
             if (gone && gone->lane == car.lane) {
-                const float along = Dot(gone->roadPosition_ - lane.start, lane.direction);
+                // Where its body is, if that is further back (a car shoved back, or wrecked there).
+                const Rigidbody* goneBody = gone->Body();
+                const Vec3 at = goneBody && goneBody->HasBody() ? goneBody->position() : gone->roadPosition_;
+                const float along = std::min(Dot(gone->roadPosition_ - lane.start, lane.direction), Dot(at - lane.start, lane.direction));
                 const float free = along - gone->HalfLength() - 0.5f - front;
                 room = std::min(room, free);
                 limit = std::min(limit, SpeedFor(free - safeGap, car.braking));
