@@ -12,6 +12,7 @@
 #include "platform/render/MeshData.h"
 #include "platform/render/Primitives.h"
 #include "platform/render/RenderFrame.h"
+#include "platform/render/RenderQuality.h"
 #include "platform/render/Texture.h"
 
 namespace ms::gfx {
@@ -36,6 +37,8 @@ public:
     // Draws into the current framebuffer's (0, 0, width, height) viewport.
     void Render(const RenderFrame& frame, int width, int height);
     const RenderStats& Stats() const { return stats_; }
+    void SetQuality(const RenderQuality& quality) { quality_ = quality; }
+    const RenderQuality& Quality() const { return quality_; }
 
     // Camera matrices as the renderer builds them, for picking and tests.
     static Mat4 ViewProjection(const RenderCamera& camera, float aspect);
@@ -114,6 +117,7 @@ private:
     std::vector<float> particleData_;
 
     RenderStats stats_;
+    RenderQuality quality_;
 };
 
 }  // namespace ms::gfx
