@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "InlineController.h"
 #include "bot/Autoplayer.h"
 #include "game/GameTypes.h"
 #include "platform/animationcomp/Animator.h"
@@ -36,16 +37,12 @@ namespace ms::test {
 namespace {
 
 std::unique_ptr<AnimatorControllerAsset> CrocController() {
-    const char* json = R"({
+    return test::InlineController("CrocArena", R"({
       "parameters": [{"name": "Walk", "type": "float"}, {"name": "Sweep", "type": "trigger"},
                      {"name": "Flame", "type": "trigger"}, {"name": "Charge", "type": "trigger"}],
       "clips": [{"name": "Idle", "duration": 1.0, "loop": true}],
       "layers": [{"name": "Base", "weight": 1, "entry": "Idle", "states": [{"name": "Idle", "clip": "Idle"}]}]
-    })";
-    std::string error;
-    auto c = AnimatorController::Parse(nlohmann::json::parse(json), "CrocArena.json", &error);
-    if (!c) throw std::runtime_error(error);
-    return std::make_unique<AnimatorControllerAsset>("CrocArena", std::move(c));
+    })");
 }
 
 struct CrocArena {

@@ -171,7 +171,7 @@ TEST_P(BotRunReport, ReportsTheLevelsNumbersNotTheMenus) {
     EXPECT_EQ(r["playerHealth"].is_null(), !c.hasHealth);
     EXPECT_EQ(r["frames"], std::llround(c.seconds * 60));
     EXPECT_NEAR(r["gameSeconds"].get<double>(), c.seconds, 1e-3);
-    if (!c.hasHealth) EXPECT_EQ(r["points"], 0);
+    if (!c.hasHealth) { EXPECT_EQ(r["points"], 0); }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "CaseName.h"
+#include "InlineController.h"
 #include "RobotShooterFixture.h"
 #include "combat/HitRouting.h"
 #include "enemies/EnemyFireGrounded.h"
@@ -20,10 +21,7 @@ inline std::unique_ptr<AnimatorControllerAsset> MakeGunnerController(float walkS
       "clips": [{"name": "Idle", "duration": 1.0, "loop": true}],
       "layers": [{"name": "Base", "weight": 1, "entry": "Idle", "states": [{"name": "Idle", "clip": "Idle"}]}]
     })";
-    std::string error;
-    auto c = AnimatorController::Parse(nlohmann::json::parse(json), "GunnerTest.json", &error);
-    if (!c) throw std::runtime_error(error);
-    return std::make_unique<AnimatorControllerAsset>("GunnerTest", std::move(c));
+    return test::InlineController("GunnerTest", json);
 }
 
 struct Gunner {
@@ -257,14 +255,16 @@ TEST_P(GunnerBreaksApart, OnlyWithASparkEffectFirstChildAndGoesTwoSecondsLater) 
     w.run.Frames(1);
     g.gun->ReduceEnemyHealth(10.0f);
 
-    if (g.spark) EXPECT_EQ(g.spark->activeSelf(), c.breaksApart);
+    if (g.spark) { EXPECT_EQ(g.spark->activeSelf(), c.breaksApart); }
     for (Rigidbody* b : g.partBodies) EXPECT_EQ(b->isKinematic, !c.breaksApart);
     for (BoxCollider* box : g.partBoxes) EXPECT_EQ(box->IsEnabled(), c.breaksApart);
     EXPECT_EQ(g.animator->IsEnabled(), !c.breaksApart);
 
     w.run.RunFor(1.9);
     EXPECT_EQ(w.run.Live("Gunner").size(), 1u);
-    if (c.breaksApart) EXPECT_LT(g.partBodies[0]->transform().position().y, 1.0f);  // fallen
+    if (c.breaksApart) {  // fallen
+        EXPECT_LT(g.partBodies[0]->transform().position().y, 1.0f);
+    }
     w.run.RunFor(0.2);
     EXPECT_EQ(w.run.Live("Gunner").size(), 0u);
 }

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "../level/LevelFixture.h"
+#include "InlineController.h"
 #include "enemies/CiviliansAI.h"
 #include "enemies/MuscleCarHealthFunctionality.h"
 #include "enemies/ZombieAI.h"
@@ -39,10 +40,7 @@ inline std::unique_ptr<AnimatorControllerAsset> MakeController(const char* name,
     const std::string json = std::string(R"({"parameters": )") + parameters +
                              R"(, "clips": [{"name": "Still", "duration": 1.0, "loop": true}],
         "layers": [{"name": "Base", "weight": 1, "entry": "Still", "states": [{"name": "Still", "clip": "Still"}]}]})";
-    std::string error;
-    auto c = AnimatorController::Parse(nlohmann::json::parse(json), std::string(name) + ".json", &error);
-    if (!c) throw std::runtime_error(error);
-    return std::make_unique<AnimatorControllerAsset>(name, std::move(c));
+    return test::InlineController(name, json);
 }
 
 struct Zombie {

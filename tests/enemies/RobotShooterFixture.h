@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "../level/LevelFixture.h"
+#include "InlineController.h"
 #include "enemies/EnemyFireGroundedRobot.h"
 #include "enemies/EnemyRobotMover.h"
 #include "enemies/EnemyRobotShooter.h"
@@ -34,7 +35,7 @@ using leveltest::RunSetup;
 
 // The robot's parameters; the shooting loop fires at 0.3 s of every 0.6 s cycle.
 inline std::unique_ptr<AnimatorControllerAsset> MakeRobotController() {
-    const char* json = R"({
+    return test::InlineController("RobotShooterTest", R"({
       "parameters": [{"name": "StartWalk", "type": "bool"}, {"name": "Shoot", "type": "bool"},
                      {"name": "Move", "type": "float"}, {"name": "Idle", "type": "float"},
                      {"name": "Electricuted", "type": "bool"}, {"name": "Dead", "type": "trigger"}],
@@ -46,11 +47,7 @@ inline std::unique_ptr<AnimatorControllerAsset> MakeRobotController() {
                   "transitions": [
                     {"from": "Idle", "to": "Shoot", "conditions": [{"param": "Shoot", "op": "true"}]},
                     {"from": "Shoot", "to": "Idle", "conditions": [{"param": "Shoot", "op": "false"}]}]}]
-    })";
-    std::string error;
-    auto c = AnimatorController::Parse(nlohmann::json::parse(json), "RobotShooterTest.json", &error);
-    if (!c) throw std::runtime_error(error);
-    return std::make_unique<AnimatorControllerAsset>("RobotShooterTest", std::move(c));
+    })");
 }
 
 struct Robot {

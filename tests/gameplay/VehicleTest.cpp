@@ -224,11 +224,11 @@ TEST_P(VehicleControls, DriveIt) {
     t.Seconds(3);
     const float speed = t.vehicle->forwardSpeed;
     const Vec3 p = t.Position();
-    if (c.forward > 0) EXPECT_GT(speed, 10.0f);
-    if (c.forward < 0) EXPECT_LT(speed, -3.0f);
-    if (c.sideways > 0) EXPECT_GT(p.x, 3.0f);
-    if (c.sideways < 0) EXPECT_LT(p.x, -3.0f);
-    if (c.sideways == 0) EXPECT_NEAR(p.x, 0.0f, 0.2f);
+    if (c.forward > 0) { EXPECT_GT(speed, 10.0f); }
+    if (c.forward < 0) { EXPECT_LT(speed, -3.0f); }
+    if (c.sideways > 0) { EXPECT_GT(p.x, 3.0f); }
+    if (c.sideways < 0) { EXPECT_LT(p.x, -3.0f); }
+    if (c.sideways == 0) { EXPECT_NEAR(p.x, 0.0f, 0.2f); }
 }
 
 const ControlCase kControls[] = {

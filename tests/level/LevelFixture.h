@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "FrameRunner.h"
+#include "InlineController.h"
 #include "TempDir.h"
 #include "enemies/CarShooter.h"
 #include "enemies/EnemyFireGroundedRobot.h"
@@ -70,17 +71,13 @@ public:
 // Animation parameters the level code and the tiger's controller set; the controller needs them to
 // count triggers.
 inline std::unique_ptr<AnimatorControllerAsset> MakeController() {
-    const char* json = R"({
+    return test::InlineController("LevelTest", R"({
       "parameters": [{"name": "Death", "type": "trigger"}, {"name": "Dead", "type": "trigger"},
                      {"name": "Shoot", "type": "bool", "default": true},
                      {"name": "Walk", "type": "float"}, {"name": "Turn", "type": "float"}],
       "clips": [{"name": "Idle", "duration": 1.0, "loop": true}],
       "layers": [{"name": "Base", "weight": 1, "entry": "Idle", "states": [{"name": "Idle", "clip": "Idle"}]}]
-    })";
-    std::string error;
-    auto c = AnimatorController::Parse(nlohmann::json::parse(json), "LevelTest.json", &error);
-    if (!c) throw std::runtime_error(error);
-    return std::make_unique<AnimatorControllerAsset>("LevelTest", std::move(c));
+    })");
 }
 
 struct LevelSetup {

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "CaseName.h"
+#include "InlineController.h"
 #include "LevelFixture.h"
 #include "platform/standins/FollowCamera.h"
 
@@ -70,15 +71,11 @@ public:
 
 private:
     static std::unique_ptr<AnimatorControllerAsset> MakeModelController() {
-        const char* json = R"({
+        return test::InlineController("Model", R"({
           "parameters": [{"name": "Fwd", "type": "trigger"}, {"name": "Rev", "type": "trigger"}],
           "clips": [{"name": "Still", "duration": 1.0, "loop": true}],
           "layers": [{"name": "Base", "weight": 1, "entry": "Still", "states": [{"name": "Still", "clip": "Still"}]}]
-        })";
-        std::string error;
-        auto c = AnimatorController::Parse(nlohmann::json::parse(json), "Model.json", &error);
-        if (!c) throw std::runtime_error(error);
-        return std::make_unique<AnimatorControllerAsset>("Model", std::move(c));
+        })");
     }
     GameObject* Object(const std::string& name, bool active = true) {
         GameObject* o = scene().CreateObject(name);
@@ -215,7 +212,7 @@ TEST_P(Unlocks, HighlightOnEnteringAForm) {
     EXPECT_EQ(run.Highlight(button), c.shownLater);
     EXPECT_FALSE(run.ui->unlockImages[0]->activeSelf());
     for (int other = 0; other < 4; ++other) {
-        if (other != button) EXPECT_FALSE(run.Highlight(other)) << other;
+        if (other != button) { EXPECT_FALSE(run.Highlight(other)) << other; }
     }
 }
 

@@ -16,16 +16,12 @@ namespace ms::playertest {
 namespace {
 
 std::unique_ptr<AnimatorControllerAsset> CrocController() {
-    const char* json = R"({
+    return InlineController("CrocTest", R"({
       "parameters": [{"name": "Walk", "type": "float"}, {"name": "Sweep", "type": "trigger"},
                      {"name": "Flame", "type": "trigger"}, {"name": "Charge", "type": "trigger"}],
       "clips": [{"name": "Idle", "duration": 1.0, "loop": true}],
       "layers": [{"name": "Base", "weight": 1, "entry": "Idle", "states": [{"name": "Idle", "clip": "Idle"}]}]
-    })";
-    std::string error;
-    auto c = AnimatorController::Parse(nlohmann::json::parse(json), "CrocTest.json", &error);
-    if (!c) throw std::runtime_error(error);
-    return std::make_unique<AnimatorControllerAsset>("CrocTest", std::move(c));
+    })");
 }
 
 // The times at which pairs of `name` appeared; fails unless they come in pairs.
@@ -39,7 +35,7 @@ std::vector<double> PairTimes(const std::vector<Spawn>& spawns) {
     return times;
 }
 
-class CrocFixture : public ::testing::Test {
+class CrocFixture : public FormFixture {
 protected:
     static constexpr Vec3 kCrocAt{5.0f, 50.0f, -3.0f};
     static constexpr float kSpeed = 6.0f;
@@ -47,47 +43,10 @@ protected:
     static constexpr float kDt = static_cast<float>(test::kFrame);
 
     CrocFixture() {
-        Log::SetStderr(false);
-        RegisterGameTypes();
-        RegisterComponent<SpawnNote>();
-        Spawns().clear();
-        Input::Reset();
-        engine.AddSystem(&physics);
-        scene = &engine.NewScene("GamePlay");
-        for (Template* t : {&bullet, &flash, &missile, &launch, &sweep}) t->root().AddComponent<SpawnNote>();
+        NoteCopies({&bullet, &flash, &missile, &launch, &sweep});
         Build();
         // Past the first pacing terms, so the first press of either button fires at once.
         RunFor(1.5);
-    }
-    ~CrocFixture() override {
-        Input::Reset();
-        engine.NewScene("Empty");
-    }
-
-    GameObject* Make(const std::string& name, const Vec3& position = {}, GameObject* parent = nullptr,
-                     bool active = true) {
-        GameObject* o = scene->CreateObject(name, parent ? &parent->transform() : nullptr);
-        o->transform().SetPosition(position);
-        o->SetActive(active);
-        return o;
-    }
-
-    void Frames(int n) { test::FrameRunner(engine).Frames(n); }
-    void RunFor(double seconds) { test::FrameRunner(engine).RunFor(seconds); }
-    // Runs until `seconds` of game time after `from`.
-    void RunTo(double from, double seconds) { RunFor(from + seconds - Time::time()); }
-
-    std::vector<Spawn> SpawnsOf(const std::string& name) const {
-        std::vector<Spawn> out;
-        for (const Spawn& s : Spawns()) {
-            if (s.name == name) out.push_back(s);
-        }
-        return out;
-    }
-    std::size_t Live(const std::string& name) const {
-        std::size_t n = 0;
-        for (const auto& o : scene->Objects()) n += !o->IsPendingRemoval() && o->name() == name;
-        return n;
     }
     bool ShellsShown() const { return shells[0]->activeSelf() && shells[1]->activeSelf(); }
     bool ShellsHidden() const { return !shells[0]->activeSelf() && !shells[1]->activeSelf(); }
@@ -102,9 +61,6 @@ protected:
     Template missile{"Missile"};
     Template launch{"Launch"};
     Template sweep{"SweepEffect"};
-    Engine engine;
-    PhysicsSystem physics;
-    Scene* scene = nullptr;
 
     GameObject* croc = nullptr;
     CrocShootingControls* controls = nullptr;

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "InlineController.h"
 #include "TigerFixture.h"
 #include "platform/animationcomp/AnimationSystem.h"
 #include "platform/physicscomp/Rigidbody.h"
@@ -14,15 +15,11 @@ namespace ms::playertest {
 namespace {
 
 inline std::unique_ptr<AnimatorControllerAsset> WingController() {
-    const char* json = R"({
+    return test::InlineController("WingTest", R"({
       "parameters": [],
       "clips": [{"name": "Open", "duration": 1.2, "loop": false, "events": [{"time": 1.15, "function": "ReplaceWings"}]}],
       "layers": [{"name": "Base", "weight": 1, "entry": "Open", "states": [{"name": "Open", "clip": "Open"}]}]
-    })";
-    std::string error;
-    auto c = AnimatorController::Parse(nlohmann::json::parse(json), "WingTest.json", &error);
-    if (!c) throw std::runtime_error(error);
-    return std::make_unique<AnimatorControllerAsset>("WingTest", std::move(c));
+    })");
 }
 
 // Writes the missile button into the input layer during the frame, before the flyer reads it: a

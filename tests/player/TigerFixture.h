@@ -17,57 +17,25 @@
 namespace ms::playertest {
 
 inline std::unique_ptr<AnimatorControllerAsset> TigerTestController() {
-    const char* json = R"({
+    return InlineController("TigerTest", R"({
       "parameters": [{"name": "Walk", "type": "float"}, {"name": "Turn", "type": "float"},
                      {"name": "Right", "type": "trigger"}, {"name": "Left", "type": "trigger"},
                      {"name": "Attack", "type": "trigger"}, {"name": "Death", "type": "trigger"}],
       "clips": [{"name": "Idle", "duration": 1.0, "loop": true}],
       "layers": [{"name": "Base", "weight": 1, "entry": "Idle", "states": [{"name": "Idle", "clip": "Idle"}]}]
-    })";
-    std::string error;
-    auto c = AnimatorController::Parse(nlohmann::json::parse(json), "TigerTest.json", &error);
-    if (!c) throw std::runtime_error(error);
-    return std::make_unique<AnimatorControllerAsset>("TigerTest", std::move(c));
+    })");
 }
 
-class TigerFixture : public ::testing::Test {
+class TigerFixture : public FormFixture {
 protected:
     TigerFixture() {
-        Log::SetStderr(false);
-        RegisterGameTypes();
-        RegisterComponent<SpawnNote>();
-        Spawns().clear();
-        Input::Reset();
-        AudioOutput::SetCurrent(&audio);
-        engine.AddSystem(&physics);
-        scene = &engine.NewScene("GamePlay");
-        for (Template* t : {&bullet, &bullet1, &flash, &missile}) t->root().AddComponent<SpawnNote>();
+        NoteCopies({&bullet, &bullet1, &flash, &missile});
         Build();
-    }
-    ~TigerFixture() override {
-        Input::Reset();
-        engine.NewScene("Empty");
-        AudioOutput::SetCurrent(nullptr);
-    }
-
-    GameObject* Make(const std::string& name, const Vec3& position = {}, GameObject* parent = nullptr,
-                     bool active = true) {
-        GameObject* o = scene->CreateObject(name, parent ? &parent->transform() : nullptr);
-        o->transform().SetPosition(position);
-        o->SetActive(active);
-        return o;
     }
 
     void Stick(float horizontal, float vertical) {
         Input::SetAxis("Horizontal", horizontal);
         Input::SetAxis("Vertical", vertical);
-    }
-    void Frames(int n) { test::FrameRunner(engine).Frames(n); }
-    void RunFor(double seconds) { test::FrameRunner(engine).RunFor(seconds); }
-    std::size_t SpawnCount(const std::string& name) const {
-        std::size_t n = 0;
-        for (const Spawn& s : Spawns()) n += s.name == name;
-        return n;
     }
     // Path length on the ground over `seconds`, frame by frame, so a curved path counts in full.
     float Walked(double seconds) {
@@ -83,7 +51,6 @@ protected:
     Vec3 Position() const { return tiger->transform().position(); }
     float Yaw() const { return tiger->transform().eulerAngles().y; }
 
-    StepOutput audio;
     std::unique_ptr<AnimatorControllerAsset> controller = TigerTestController();
     AudioClip steps[4] = {AudioClip{"StepFR"}, AudioClip{"StepFL"}, AudioClip{"StepBR"}, AudioClip{"StepBL"}};
     AudioClip leap{"Leap"};
@@ -91,9 +58,6 @@ protected:
     Template bullet1{"Bullet1"};
     Template flash{"Flash"};
     Template missile{"Missile"};
-    Engine engine;
-    PhysicsSystem physics;
-    Scene* scene = nullptr;
 
     GameObject* tiger = nullptr;
     TigerController* tc = nullptr;

@@ -13,15 +13,10 @@
 namespace ms::playertest {
 namespace {
 
-class TruckFixture : public ::testing::Test {
+class TruckFixture : public FormFixture {
 protected:
     TruckFixture() {
-        Log::SetStderr(false);
-        RegisterGameTypes();
-        RegisterComponent<SpawnNote>();
-        Spawns().clear();
-        scene = &engine.NewScene("GamePlay");
-        for (Template* t : {&bullet, &bullet1, &missile, &flash, &shell}) t->root().AddComponent<SpawnNote>();
+        NoteCopies({&bullet, &bullet1, &missile, &flash, &shell});
 
         truck = Make("Bike", {4, 0, -2});
         truck->transform().SetRotation(Quat::Euler({0, 30, 0}));
@@ -41,32 +36,6 @@ protected:
         cannon->SpawnPointLeft = Make("CannonLeft", {3.8f, 2.5f, -1.5f}, truck);
         cannon->SpawnPointLeft->transform().SetRotation(Quat::Euler({0, -20, 0}));
         Frames(1);
-    }
-    ~TruckFixture() override { engine.NewScene("Empty"); }
-
-    GameObject* Make(const std::string& name, const Vec3& position, GameObject* parent = nullptr) {
-        GameObject* o = scene->CreateObject(name, parent ? &parent->transform() : nullptr);
-        o->transform().SetPosition(position);
-        return o;
-    }
-    void Frames(int n) { test::FrameRunner(engine).Frames(n); }
-    void RunFor(double seconds) { test::FrameRunner(engine).RunFor(seconds); }
-    // Runs until `seconds` of game time have passed since `from`.
-    void RunUntilTime(double from, double seconds) {
-        test::FrameRunner(engine).RunUntil(seconds + 1.0, [&] { return Time::time() >= from + seconds - 1e-9; });
-    }
-
-    static std::vector<Spawn> SpawnsOf(const std::string& name) {
-        std::vector<Spawn> out;
-        for (const Spawn& s : Spawns()) {
-            if (s.name == name) out.push_back(s);
-        }
-        return out;
-    }
-    std::size_t Live(const std::string& name) const {
-        std::size_t n = 0;
-        for (const auto& o : scene->Objects()) n += !o->IsPendingRemoval() && o->name() == name;
-        return n;
     }
     // The times, from `from`, at which copies of `name` appeared two at once; fails on a lone copy.
     static std::vector<double> PairTimes(const std::string& name, double from) {
@@ -89,8 +58,6 @@ protected:
     Template missile{"Missile"};
     Template flash{"Flash"};
     Template shell{"Shell"};
-    Engine engine;
-    Scene* scene = nullptr;
     GameObject* truck = nullptr;
     Transform* muzzles[2] = {nullptr, nullptr};
     BikeShootingControls* guns = nullptr;
@@ -141,9 +108,9 @@ TEST_P(BikeGunTest, TapShorterThanThePeriodFiresOnePairOfItsOwnRoundsAndTwoFlash
 TEST_P(BikeGunTest, BothGunsKeepTheirOwnRhythmUntilEitherIsReleased) {
     const double start = Time::time();
     guns->FireBullet(true);
-    RunUntilTime(start, 0.15);
+    RunTo(start, 0.15);
     guns->FireBullet1(true);
-    RunUntilTime(start, 1.0);
+    RunTo(start, 1.0);
     Hold(false);
     EXPECT_EQ(guns->RunningSequenceCount(), 0u);
     RunFor(1.0);
@@ -175,13 +142,13 @@ TEST_F(TruckFixture, MissileCoolDownOutlastsAGunReleaseAndEndsAfterThreeSeconds)
     EXPECT_FALSE(guns->fire);
     RunFor(0.5);
     guns->FireBullet(false);  // stops the timed sequences; the cool-down is a delayed call
-    RunUntilTime(start, 1.0);
+    RunTo(start, 1.0);
     guns->FireMissile();
-    RunUntilTime(start, 2.9);
+    RunTo(start, 2.9);
     guns->FireMissile();
     EXPECT_EQ(PairTimes("Missile", start).size(), 1u);
 
-    RunUntilTime(start, 3.0 + test::kFrame);
+    RunTo(start, 3.0 + test::kFrame);
     EXPECT_TRUE(guns->fire);
     guns->FireMissile();
     const std::vector<double> times = PairTimes("Missile", start);
@@ -231,7 +198,7 @@ TEST_P(TruckGunPresses, FireAtTheirTimes) {
     const PressRow& row = GetParam();
     const double start = Time::time();
     for (const double at : row.presses) {
-        RunUntilTime(start, at);
+        RunTo(start, at);
         cannon->FireBulletFromTruck();
     }
     RunFor(3.0);

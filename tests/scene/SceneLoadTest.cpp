@@ -268,7 +268,9 @@ TEST_F(SceneLoad, AsyncProgressFollowsTheBackgroundWorkAndIsFullBeforeTheSwitch)
         ASSERT_FLOAT_EQ(seen.back(), 1.0f);
         EXPECT_FALSE(op->isDone());
         EXPECT_EQ(manager.ActiveSceneName(), "Second");
-        if (lockstep == 2) EXPECT_EQ(seen.size(), 2u);  // full after the first boundary, in every run
+        if (lockstep == 2) {  // full after the first boundary, in every run
+            EXPECT_EQ(seen.size(), 2u);
+        }
         engine.Frame(1.0 / 60.0);
         EXPECT_TRUE(op->switched()) << op->error();
         EXPECT_EQ(manager.ActiveSceneName(), "First");

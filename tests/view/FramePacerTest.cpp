@@ -30,7 +30,7 @@ TEST_P(FramePacerLoop, HoldsTheRateAtTheCapAndNeverSlowsSlowerFrames) {
     for (int i = 0; i < kFrames; ++i) {
         const double wait = pacer.WaitBefore(now);
         ASSERT_GE(wait, 0.0);
-        if (loop.cap > 0) ASSERT_LE(wait, 1.0 / loop.cap + 1e-9);
+        if (loop.cap > 0) { ASSERT_LE(wait, 1.0 / loop.cap + 1e-9); }
         if (wait > 0) {
             waited = true;
             now += wait + loop.oversleep;
