@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "BotFixture.h"
 #include "CaseName.h"
 #include "TempDir.h"
 #include "app/GameSession.h"
@@ -26,25 +27,9 @@
 namespace ms::test {
 namespace {
 
-constexpr double kDt = 1.0 / 60.0;
-
-// The GamePlay scene with the autoplayer at the controls, as the program runs it.
-struct TrafficSession {
-    TrafficSession(int level, std::uint32_t seed) {
-        Log::SetStderr(false);
-        SessionConfig config;
-        config.seed = seed;
-        config.dataDir = dir / "data";
-        config.gameData = MECHSHIFT_TEST_DATA_DIR;
-        session = std::make_unique<GameSession>(config);
-        session->services().prefs.WriteInt("CurrentLevel", level - 1);
-        const std::string scene = "GamePlay";
-        std::string error;
-        if (!session->Start(&scene, error)) throw std::runtime_error(error);
-        bot = std::make_unique<Autoplayer>(seed);
-        session->engine().AddSystem(bot.get());
-    }
-    ~TrafficSession() { session->engine().RemoveSystem(bot.get()); }
+// The bot's session, with the traffic cars in reach.
+struct TrafficSession : BotSession {
+    using BotSession::BotSession;
 
     void Run(double seconds) {
         for (long long f = 0; f < static_cast<long long>(seconds / kDt); ++f) session->Frame(kDt);
@@ -56,10 +41,6 @@ struct TrafficSession {
         for (Component* c : found) cars.push_back(static_cast<TrafficCar*>(c));
         return cars;
     }
-
-    TempDir dir;
-    std::unique_ptr<GameSession> session;
-    std::unique_ptr<Autoplayer> bot;
 };
 
 bool OnRoad(const TrafficCar& c) { return c.state == TrafficCar::kDriving || c.state == TrafficCar::kCrossing; }
