@@ -48,6 +48,12 @@ GameSession::GameSession(const SessionConfig& config) : config_(config), engine_
     // settings (no store addresses then), but broken ones stop the start.
     const std::string settingsFile = config_.gameData + "/settings.json";
     if (std::error_code ec; std::filesystem::exists(settingsFile, ec)) services_.settings.Load(settingsFile, &settingsError_);
+    // The player's options start from the shipped display settings; their file lies beside progress.db.
+    PlayerOptionValues defaults;
+    defaults.vsync = services_.settings.Display().vsync;
+    defaults.frameCap = PlayerOptions::Clamped({.frameCap = services_.settings.Display().maxFramesPerSecond}).frameCap;
+    services_.options.SetDefaults(defaults);
+    services_.options.Open(config_.dataDir);
     // Each system's place in the frame is its slot (see kFrameSystems), not the order added here.
     physics_ = std::make_unique<PhysicsSystem>();
     animation_ = std::make_unique<AnimationSystem>();
@@ -77,8 +83,10 @@ bool GameSession::OpenWindow(std::string& error) {
     ViewOptions options;
     options.dataDir = config_.gameData;
     options.screenshotDir = config_.screenshotDir.empty() ? config_.dataDir : config_.screenshotDir;
-    options.window.vsync = services_.settings.Display().vsync;
-    options.maxFramesPerSecond = services_.settings.Display().maxFramesPerSecond;
+    const PlayerOptionValues& chosen = services_.options.Values();
+    options.window.vsync = chosen.vsync;
+    options.window.fullscreen = chosen.fullscreen;
+    options.maxFramesPerSecond = chosen.frameCap;
     if (!view->Open(options, error)) return false;
     InstallMiniMapPanel();
     view_ = std::move(view);
@@ -120,7 +128,10 @@ bool GameSession::LoadScene(const std::string& name, std::string& error) {
     return false;
 }
 
-void GameSession::Frame(double dt) { engine_.Frame(dt); }
+void GameSession::Frame(double dt) {
+    volumes_.Apply(services_.options, view_.get());
+    engine_.Frame(dt);
+}
 
 const EngineSystem* GameSession::physicsSystem() const { return physics_.get(); }
 const EngineSystem* GameSession::animationSystem() const { return animation_.get(); }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "app/PlayerVolumes.h"
 #include "platform/core/Engine.h"
 #include "platform/services/Platform.h"
 #include "platform/traffic/RoadTable.h"
@@ -82,6 +83,7 @@ private:
     std::unique_ptr<NavigationSystem> navigation_;
     std::unique_ptr<ViewSystem> view_;
     std::unique_ptr<SceneManager> scenes_;
+    PlayerVolumes volumes_;
     std::string settingsError_;  // a broken settings.json: Start refuses with it
 };
 

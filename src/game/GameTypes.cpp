@@ -47,6 +47,7 @@
 #include "ui/CursorLockHide.h"
 #include "ui/LevelSelection.h"
 #include "ui/MainMenu.h"
+#include "ui/SettingsScreen.h"
 #include "ui/MenuButtonRotate.h"
 #include "ui/StartNextScene.h"
 #include "ui/UIManager.h"
@@ -72,6 +73,7 @@ void RegisterGameTypes() {
     RegisterComponent<StartNextScene>();
     RegisterComponent<ConsentScript>();
     RegisterComponent<MainMenu>();
+    RegisterComponent<SettingsScreen>();
     RegisterComponent<MenuButtonRotate>();
     RegisterComponent<CursorLockHide>();
     RegisterComponent<AnalyticsInitializer>();

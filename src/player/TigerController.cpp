@@ -7,6 +7,7 @@
 #include "platform/core/Input.h"
 #include "platform/animationcomp/Animator.h"
 #include "platform/physicscomp/CharacterController.h"
+#include "platform/services/Platform.h"
 
 namespace ms {
 namespace {
@@ -81,7 +82,7 @@ void TigerController::Update() {
 
     const float h = Input::GetAxis("Horizontal");
     const float v = Input::GetAxis("Vertical");
-    self.Rotate(Vec3::Up(), h * kTurnRate * dt, Space::Self);
+    self.Rotate(Vec3::Up(), h * kTurnRate * Platform::TurnSensitivity() * dt, Space::Self);
 
     const bool steeringHard = (h > 0.4f && v > 0.6f) || (h < -0.4f && v > 0.6f);
     const float chosen = steeringHard ? kSteeringSpeed : speed;

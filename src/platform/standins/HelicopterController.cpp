@@ -8,6 +8,7 @@
 #include "platform/core/Input.h"
 #include "platform/physicscomp/Physics.h"
 #include "platform/physicscomp/Rigidbody.h"
+#include "platform/services/Platform.h"
 
 namespace ms {
 namespace {
@@ -108,7 +109,7 @@ void HelicopterController::FixedUpdate() {
     const float vy = LimitClimb(Approach(now.y, climb * climbSpeed, t), position.y, groundY, dt);
 
     body->SetVelocity({Approach(now.x, wanted.x, t), vy, Approach(now.z, wanted.z, t)});
-    body->SetAngularVelocity({0.0f, h * turnSpeed * kDeg2Rad, 0.0f});
+    body->SetAngularVelocity({0.0f, h * turnSpeed * Platform::TurnSensitivity() * kDeg2Rad, 0.0f});
 }
 
 void HelicopterController::Update() {

@@ -8,6 +8,7 @@
 #include "platform/core/Input.h"
 #include "platform/animationcomp/Animator.h"
 #include "platform/physicscomp/CharacterController.h"
+#include "platform/services/Platform.h"
 
 namespace ms {
 namespace {
@@ -80,7 +81,8 @@ void ThirdPersonMover::Update() {
         const float yaw = t.eulerAngles().y;
         const float wanted = std::atan2(move.x, move.z) * kRad2Deg;
         const float diff = SignedYaw(yaw, wanted);
-        const float step = std::clamp(diff, -turnSpeed * dt, turnSpeed * dt);
+        const float turn = turnSpeed * Platform::TurnSensitivity() * dt;
+        const float step = std::clamp(diff, -turn, turn);
         t.SetRotation(Quat::AngleAxis(step, Vec3::Up()) * t.rotation());
         turnAmount = std::clamp(diff / 180.0f, -1.0f, 1.0f);
         forwardAmount = std::clamp(amount * std::cos((diff - step) * kDeg2Rad), 0.0f, 1.0f);

@@ -66,6 +66,7 @@ bool ViewSystem::Open(const ViewOptions& options, std::string& error) {
                                                   [this](const std::string& file) { return TextureFor(file); });
     devices_.OpenGamepads();
     pacer_ = FramePacer(options.maxFramesPerSecond);
+    frameCap_ = options.maxFramesPerSecond;
     ParticleBurst::SetTarget(&particles_);
     frame_.particles = &particles_;
     if (options.audio) {
@@ -107,6 +108,11 @@ const gfx::RenderStats& ViewSystem::SceneStats() const {
     return renderer_ ? renderer_->Stats() : none;
 }
 
+const gfx::RenderQuality& ViewSystem::Quality() const {
+    static const gfx::RenderQuality none;
+    return renderer_ ? renderer_->Quality() : none;
+}
+
 int ViewSystem::HudDrawCalls() const { return ui_ ? ui_->Stats().drawCalls : 0; }
 
 void ViewSystem::Input() {
@@ -115,10 +121,11 @@ void ViewSystem::Input() {
     devices_.SetViewport(window_->Width(), window_->Height(), ScreenWidth(), ScreenHeight());
     devices_.NewFrame();
     if (devices_.QuitRequested()) quit_ = true;
-    if (devices_.KeyPressed(SDL_SCANCODE_F11)) window_->ToggleFullscreen();
+    if (devices_.KeyPressed(SDL_SCANCODE_F11)) ToggleFullscreen();
     if (devices_.KeyPressed(SDL_SCANCODE_F12)) screenshotPending_ = true;
     if (devices_.KeyPressed(SDL_SCANCODE_F9)) replayRequested_ = true;
     ApplyScreenSettings();
+    ApplyPlayerOptions();
     if (Scene* scene = Engine::Current().ActiveScene()) ReadDevices(*scene);
 }
 
@@ -275,6 +282,58 @@ void ViewSystem::ApplyScreenSettings() {
     lastCursor_ = cursor;
     lastSleep_ = sleep;
     lastConfined_ = confined;
+}
+
+gfx::RenderQuality ViewSystem::QualityOf(QualityPreset preset) {
+    gfx::RenderQuality q;  // medium: the look the game is made for
+    switch (preset) {
+        case QualityPreset::Low:
+            // No shadow pass, a third of the particles, and the 3D view at 60 % of the window's
+            // size (about a third of the pixels): the HUD stays sharp at full size.
+            q.shadows = false;
+            q.shadowMapSize = 512;
+            q.shadowFilter = 0;
+            q.effectsDensity = 0.35f;
+            q.resolutionScale = 0.6f;
+            break;
+        case QualityPreset::Medium:
+            break;
+        case QualityPreset::High:
+            q.shadowMapSize = 2048;
+            q.shadowFilter = 2;
+            break;
+    }
+    return q;
+}
+
+void ViewSystem::ToggleFullscreen() {
+    if (!IsOpen()) return;
+    if (!Platform::Installed()) {
+        window_->ToggleFullscreen();
+        return;
+    }
+    PlayerOptions& options = Platform::UserOptions();
+    PlayerOptionValues v = options.Values();
+    v.fullscreen = !window_->Fullscreen();
+    options.Set(v);
+    ApplyPlayerOptions();
+}
+
+void ViewSystem::ApplyPlayerOptions() {
+    if (!IsOpen() || !Platform::Installed()) return;
+    const PlayerOptions& options = Platform::UserOptions();
+    if (&options == appliedFrom_ && options.Serial() == appliedOptions_) return;
+    appliedFrom_ = &options;
+    appliedOptions_ = options.Serial();
+    const PlayerOptionValues& v = options.Values();
+    if (window_->Vsync() != v.vsync && !window_->SetVsync(v.vsync))
+        Log::Write(std::string("the driver refuses to turn vsync ") + (v.vsync ? "on" : "off"));
+    if (window_->Fullscreen() != v.fullscreen) window_->SetFullscreen(v.fullscreen);
+    if (frameCap_ != v.frameCap) {
+        pacer_ = FramePacer(v.frameCap);
+        frameCap_ = v.frameCap;
+    }
+    renderer_->SetQuality(QualityOf(v.quality));
 }
 
 void ViewSystem::UpdateUi() {

@@ -11,6 +11,7 @@
 #include "platform/render/InputDevices.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderFrame.h"
+#include "platform/render/RenderQuality.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/UiRenderer.h"
 #include "platform/render/Window.h"
@@ -20,6 +21,7 @@
 #include "platform/view/HudLayout.h"
 #include "platform/view/KeyFocus.h"
 #include "platform/view/TouchRouter.h"
+#include "platform/services/PlayerOptions.h"
 
 namespace ms {
 
@@ -106,6 +108,13 @@ public:
     int FramesDrawn() const { return framesDrawn_; }
     SdlAudioOutput* Audio() const { return audio_.get(); }
 
+    // What the renderer spends on a frame now (after the options last applied).
+    const gfx::RenderQuality& Quality() const;
+    // What the renderer spends on a frame at each quality preset.
+    static gfx::RenderQuality QualityOf(QualityPreset preset);
+    // F11: full screen on or off; stored in the player's options where they are installed.
+    void ToggleFullscreen();
+
 private:
     void ReadDevices(Scene& scene);
     static constexpr int kPadCodeBase = 100000;
@@ -116,6 +125,9 @@ private:
     void PadPanelButtons();
     void WriteInput(const DeviceState& devices);
     void ApplyScreenSettings();
+    // Brings the window, the frame pacing and the renderer in line with the player's options once
+    // after each change of them.
+    void ApplyPlayerOptions();
     void Render();
     void DrawHud();
     gfx::SpriteId SpriteFor(const Sprite* sprite);
@@ -159,6 +171,9 @@ private:
     static constexpr std::chrono::seconds kCursorRestTime{2};
     std::chrono::steady_clock::time_point mouseShownUntil_{};
     int lastCursor_ = -1, lastSleep_ = -1, lastConfined_ = -1;
+    std::uint64_t appliedOptions_ = 0;
+    const PlayerOptions* appliedFrom_ = nullptr;
+    int frameCap_ = 60;
 };
 
 }  // namespace ms
