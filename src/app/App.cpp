@@ -326,6 +326,7 @@ std::unique_ptr<ReplayRecorder> App::StartRecording(GameSession& session, const 
     if (options_.level || fallback) start.scene = GameSession::kGameplayScene;
     else if (options_.scene) start.scene = *options_.scene;
     start.lockstepLoads = session.config().lockstepLoadFrames;
+    start.turnSensitivity = session.services().options.Values().cameraSensitivity;
     if (options_.level || fallback) session.services().prefs.WriteInt("CurrentLevel", options_.level.value_or(1) - 1);
     for (const auto& [key, value] : session.services().prefs.Values()) start.prefs[key] = value;
     Input::Reset();
@@ -384,6 +385,11 @@ int App::RunReplay(const std::string& gameData) {
         }
     }
     for (const auto& [key, value] : replay.prefs) session->services().prefs.WriteInt(key, value);
+    // Turning from input follows the recorded sensitivity (the throwaway folder's options start at 1);
+    // changes made on the settings screen during the run come back with its button presses.
+    PlayerOptionValues chosen = session->services().options.Values();
+    chosen.cameraSensitivity = replay.turnSensitivity;
+    session->services().options.Set(chosen);
     Input::Reset();
     if (!session->Start(replay.scene.empty() ? nullptr : &replay.scene, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());

@@ -481,6 +481,7 @@ void ScenarioRunner::Run(const Scenario& scenario, const std::string& file, std:
         start.seed = scenario.seed;
         start.scene = scenario.scene;
         start.lockstepLoads = config.lockstepLoadFrames;
+        start.turnSensitivity = ctx.session->services().options.Values().cameraSensitivity;
         for (const auto& [key, value] : ctx.session->services().prefs.Values()) start.prefs[key] = value;
         ctx.recorder = std::make_unique<ReplayRecorder>(ctx.session->engine(), start, &ctx.session->scenes());
     }

@@ -42,6 +42,7 @@ TEST(ReplayFile, EveryLineKindReadsBackExactly) {
     r.scene = "GamePlay";
     r.prefs = {{"CurrentLevel", 3}, {"Story", 1}, {"LevelPoints", -5}};
     r.lockstepLoads = 2;
+    r.turnSensitivity = 1.35f;
     r.events = {Event(0, Kind::Dt, "", 0.016712345678901234),
                 Event(0, Kind::Axis, "Horizontal", static_cast<float>(0.123456789f)),
                 Event(1, Kind::Button, "FireBullets", 1),
@@ -67,6 +68,7 @@ TEST(ReplayFile, EveryLineKindReadsBackExactly) {
     EXPECT_EQ(back.scene, r.scene);
     EXPECT_EQ(back.prefs, r.prefs);
     EXPECT_EQ(back.lockstepLoads, 2);
+    EXPECT_EQ(back.turnSensitivity, 1.35f);
     ASSERT_EQ(back.events.size(), r.events.size());
     for (std::size_t i = 0; i < r.events.size(); ++i) {
         SCOPED_TRACE(i);
@@ -83,6 +85,15 @@ TEST(ReplayFile, EveryLineKindReadsBackExactly) {
     EXPECT_EQ(back.report, r.report);
 }
 
+// Files from before the sensitivity was recorded were made at 1.
+TEST(ReplayFile, AHeaderWithoutASensitivityReadsAsOne) {
+    Replay r;
+    r.turnSensitivity = 2.0f;
+    std::string error;
+    ASSERT_TRUE(ReplayFile::Parse(std::string(kHeader) + "\n{\"end\":0}", "r.replay", r, error)) << error;
+    EXPECT_EQ(r.turnSensitivity, 1.0f);
+}
+
 struct BadCase {
     const char* name;
     const char* body;  // lines after the header, or the whole file when it starts with '!'
@@ -97,6 +108,7 @@ const BadCase kBad[] = {
     {"MissingSeed", "!{\"mechshiftReplay\":1,\"program\":\"p\",\"data\":\"d\"}\n{\"end\":0}", "r.replay:1: \"seed\": missing"},
     {"SeedTooLarge", "!{\"mechshiftReplay\":1,\"program\":\"p\",\"data\":\"d\",\"seed\":4294967296}\n{\"end\":0}", "\"seed\": expected a whole number"},
     {"UnknownHeaderKey", "!{\"mechshiftReplay\":1,\"program\":\"p\",\"data\":\"d\",\"seed\":1,\"sede\":2}\n{\"end\":0}", "\"sede\": unknown key"},
+    {"SensitivityOutOfRange", "!{\"mechshiftReplay\":1,\"program\":\"p\",\"data\":\"d\",\"seed\":1,\"turnSensitivity\":3}\n{\"end\":0}", "\"turnSensitivity\": expected a number from 0.25 to 2"},
     {"PrefNotWhole", "!{\"mechshiftReplay\":1,\"program\":\"p\",\"data\":\"d\",\"seed\":1,\"prefs\":{\"Story\":1.5}}\n{\"end\":0}", "\"prefs.Story\": expected a whole number"},
     {"CutShort", "{\"f\":0,\"dt\":0.016}", "r.replay:3: the end line {\"end\": FRAMES} is missing"},
     {"BrokenLineHasItsLineAndColumn", "{\"f\":0,\"dt\":0.016}\n{\"f\":1,,}\n{\"end\":2}", "r.replay:3:8:"},

@@ -97,7 +97,7 @@ bool ReadHeader(const Line& line, Replay& out, std::string& error) {
     if (version != Replay::kVersion)
         return line.Fail(error, "mechshiftReplay", "format version " + std::to_string(version) + " is not known (this program reads version " +
                                                       std::to_string(Replay::kVersion) + ")");
-    if (!line.Known(error, {"mechshiftReplay", "program", "data", "seed", "scene", "prefs", "lockstepLoads"})) return false;
+    if (!line.Known(error, {"mechshiftReplay", "program", "data", "seed", "scene", "prefs", "lockstepLoads", "turnSensitivity"})) return false;
     for (const char* key : {"program", "data", "seed"})
         if (!d.contains(key)) return line.Fail(error, key, "missing");
     std::int64_t seed = 0, lockstep = 0;
@@ -109,6 +109,10 @@ bool ReadHeader(const Line& line, Replay& out, std::string& error) {
     if (d.contains("scene") && !line.String(error, "scene", out.scene)) return false;
     if (d.contains("lockstepLoads") && !line.Int(error, "lockstepLoads", 0, 1000, lockstep)) return false;
     out.lockstepLoads = static_cast<int>(lockstep);
+    // Older files have none: they were recorded before the sensitivity existed, at 1.
+    double sensitivity = 1.0;
+    if (d.contains("turnSensitivity") && !line.Number(error, "turnSensitivity", 0.25, 2.0, sensitivity)) return false;
+    out.turnSensitivity = static_cast<float>(sensitivity);
     if (d.contains("prefs")) {
         const json& prefs = d["prefs"];
         if (!prefs.is_object()) return line.Fail(error, "prefs", "expected an object of stored whole numbers, got " + DataFile::Shown(prefs));
@@ -289,6 +293,7 @@ std::string ReplayFile::HeaderLine(const Replay& r) {
     j["seed"] = r.seed;
     if (!r.scene.empty()) j["scene"] = r.scene;
     j["lockstepLoads"] = r.lockstepLoads;
+    j["turnSensitivity"] = r.turnSensitivity;
     j["prefs"] = nlohmann::ordered_json::object();
     for (const auto& [key, value] : r.prefs) j["prefs"][key] = value;
     return Dump(j);

@@ -43,6 +43,7 @@ struct Replay {
     std::string scene;    // the first scene; empty: build index 0
     std::map<std::string, int> prefs;  // the progress store at the start
     int lockstepLoads = 0;  // the session's lockstep frames for background loads; 0: loads follow the events
+    float turnSensitivity = 1.0f;  // the player's camera sensitivity at the start: it scales turning from input
     std::vector<ReplayEvent> events;  // in frame order
     std::int64_t frames = 0;           // frames the run took
     std::int64_t from = 0;             // the first frame worth watching (a saved "last 60 s")
