@@ -46,6 +46,32 @@ TEST_F(NavCrowdTest, WalksAroundTheBoxToTheDestination) {
     EXPECT_GT(t, initial / 3.5f);  // never faster than its top speed
 }
 
+// Followers of a fixed point (a waypoint route) ask for it every frame: the agent must walk there
+// as one asked once does, stop there, and take up the next point asked for after that.
+TEST_F(NavCrowdTest, PointAskedForEveryFrameIsWalkedToOnceAndTheNextIsTakenUp) {
+    const AgentId once = crowd.AddAgent({-12, 0, 0}, {});
+    ASSERT_TRUE(crowd.SetDestination(once, {12, 0, 0}));
+    const float onceTime = RunUntilArrived(once, 30.0f);
+    ASSERT_FALSE(crowd.HasPath(once));
+    ASSERT_TRUE(crowd.RemoveAgent(once));
+
+    const AgentId id = crowd.AddAgent({-12, 0, 0}, {});
+    float t = 0;
+    for (int frame = 0; frame < 1800; ++frame) {
+        ASSERT_TRUE(crowd.SetDestination(id, {12, 0, 0}));
+        crowd.Update(kDt);
+        t += kDt;
+        if (Distance(crowd.Position(id), {12, 0, 0}) < 0.1f && crowd.Velocity(id) == Vec3{}) break;
+    }
+    EXPECT_LT(Distance(crowd.Position(id), {12, 0, 0}), 0.1f);
+    EXPECT_NEAR(t, onceTime, 0.5f);
+
+    ASSERT_TRUE(crowd.SetDestination(id, {12, 0, 12}));
+    EXPECT_TRUE(crowd.HasPath(id));
+    RunUntilArrived(id, 30.0f);
+    EXPECT_LT(Distance(crowd.Position(id), {12, 0, 12}), 0.1f);
+}
+
 // Far from the end the distance is not walked along the corridor on every read; it must still
 // follow the path as the agent rounds the corners of the box.
 TEST_F(NavCrowdTest, RemainingDistanceFollowsThePathAroundCorners) {

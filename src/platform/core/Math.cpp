@@ -12,7 +12,16 @@ Quat Quat::AngleAxis(float degrees, const Vec3& axis) {
 }
 
 Quat Quat::Euler(const Vec3& d) {
-    return AngleAxis(d.y, Vec3::Up()) * AngleAxis(d.x, Vec3::Right()) * AngleAxis(d.z, Vec3::Forward());
+    // The product of the turns about y, then x, then z, written out: animators set a rotation per
+    // part each frame, and the general product with its axis normalisations cost several times more.
+    const float hx = d.x * kDeg2Rad * 0.5f;
+    const float hy = d.y * kDeg2Rad * 0.5f;
+    const float hz = d.z * kDeg2Rad * 0.5f;
+    const float sx = std::sin(hx), cx = std::cos(hx);
+    const float sy = std::sin(hy), cy = std::cos(hy);
+    const float sz = std::sin(hz), cz = std::cos(hz);
+    return {cy * sx * cz + sy * cx * sz, sy * cx * cz - cy * sx * sz, cy * cx * sz - sy * sx * cz,
+            cy * cx * cz + sy * sx * sz};
 }
 
 Quat Quat::Normalized() const {

@@ -160,12 +160,16 @@ void NavCrowd::Request(int slot, bool fromRest) {
 bool NavCrowd::SetDestination(AgentId id, const Vec3& point) {
     const int slot = Slot(id);
     if (slot < 0 || !IsOnMesh(id)) return false;
+    AgentSlot& s = slots_[static_cast<std::size_t>(slot)];
+    // Callers that follow a fixed point ask for it every frame; asking Detour again would throw its
+    // plan away and start planning anew each time, so the path never settles.
+    if (s.moving && point == s.requested) return true;
     Vec3 nearest;
     const float* e = crowd_->getQueryHalfExtents();
     const dtPolyRef ref = mesh_.NearestPoly(point, {e[0], e[1], e[2]}, &nearest);
     if (ref == 0) return false;
-    AgentSlot& s = slots_[static_cast<std::size_t>(slot)];
     const bool fromRest = !s.moving;
+    s.requested = point;
     s.destination = nearest;
     s.destinationRef = ref;
     s.moving = true;

@@ -112,6 +112,7 @@ private:
         bool moving = false;  // has a destination it has not reached
         bool stopped = false;
         bool planning = false;  // started from rest and not under way yet
+        Vec3 requested;  // the point last asked for, before snapping to the mesh
         Vec3 destination;
         dtPolyRef destinationRef = 0;
         float facing = 0;
