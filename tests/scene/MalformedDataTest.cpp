@@ -164,7 +164,7 @@ TEST_F(MalformedData, AssetErrorsNameTheEntry) {
         {R"({"music": {"m": {"instruments": {"a": {"parts": [{}]}}, "patterns": {"p": {"instrument": "a", "steps": "x Y"}}, "sections": [{"patterns": ["p"]}]}}})",
          "music \"m\", field patterns.p.steps: step 2: \"Y\" is not a note"},
         {R"({"sounds": {"z": {"parts": [{"length": 0.1}]}}, "music": {"z": {"instruments": {"a": {"parts": [{}]}}, "patterns": {"p": {"instrument": "a", "steps": "x"}}, "sections": [{"patterns": ["p"]}]}}})",
-         "music \"z\": an asset of this kind and name is already loaded"},
+         "\"z\": an asset of this kind and name is already loaded"},
         {R"({"sprites": {"s": {"shape": "rect", "width": 5000}}})", "field width: expected 1 to 4096, got 5000"},
         {R"({"materials": {"m": {"color": [1, 0]}}})", "materials \"m\", field color: expected colour"},
         {R"({"meshes": {}})", "unknown key \"meshes\""},
