@@ -7,11 +7,15 @@
 #include "platform/core/Bind.h"
 #include "platform/core/Diagnostic.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Transform.h"
 
 namespace ms {
 namespace {
 // Float time summed frame by frame lands a hair off the clip's length; this much counts as there.
 constexpr float kEndSlack = 1e-4f;
+
+// Moves smaller than this are not passed on to the mixer.
+constexpr float kMoveSlack = 0.01f;
 
 // Bad lengths in data count as an instant sound.
 float ClipLength(const AudioClip& c) { return std::isfinite(c.length) && c.length > 0.0f ? c.length : 0.0f; }
@@ -26,6 +30,8 @@ void AudioSource::Bind(TypeBuilder<AudioSource>& t) {
      .Field("loop", &AudioSource::loop)
      .Field("mute", &AudioSource::mute)
      .Field("playOnAwake", &AudioSource::playOnAwake)
+     .Field("spatial", &AudioSource::spatial)
+     .Field("letFinish", &AudioSource::letFinish)
      .State("isPlaying", &AudioSource::isPlaying)
      .State("time", &AudioSource::time)
      .Method("Play", &AudioSource::Play)
@@ -36,8 +42,25 @@ void AudioSource::Bind(TypeBuilder<AudioSource>& t) {
 
 AudioSource::~AudioSource() {
     // Normally ended by the disable hook already; this covers removal without one.
+    if (letFinish) Release();
     if (mainVoice_ != AudioOutput::kNoVoice) AudioOutput::Current().Stop(mainVoice_);
     for (const Shot& s : shots_) AudioOutput::Current().Stop(s.voice);
+}
+
+void AudioSource::OnDisable() {
+    if (letFinish) Release();
+    Stop();
+}
+
+void AudioSource::Release() {
+    // Forgotten voices end by themselves in the output; a paused or looping one would not.
+    if (paused_) return;
+    if (mainVoice_ != AudioOutput::kNoVoice && !loop) {
+        mainVoice_ = AudioOutput::kNoVoice;
+        mainClip_ = nullptr;
+    }
+    shots_.clear();
+    RefreshState();
 }
 
 void AudioSource::OnEnable() {
@@ -55,8 +78,12 @@ float AudioSource::Volume01() const { return std::isfinite(volume) ? std::clamp(
 
 float AudioSource::Rate() const { return std::isfinite(pitch) ? std::fabs(pitch) : 1.0f; }
 
-VoiceSettings AudioSource::Settings(float volumeScale, bool looping) const {
-    return {Volume01() * volumeScale, std::isfinite(pitch) ? pitch : 1.0f, looping, mute};
+VoiceSettings AudioSource::Settings(const AudioClip& clip, float volumeScale, bool looping) const {
+    VoiceSettings v{Volume01() * volumeScale, std::isfinite(pitch) ? pitch : 1.0f, looping, mute};
+    v.bus = clip.music ? AudioBus::Music : AudioBus::Effects;
+    v.spatial = spatial;
+    v.position = transform().position();
+    return v;
 }
 
 void AudioSource::Play() {
@@ -69,11 +96,13 @@ void AudioSource::Play() {
         paused_ = false;
     }
     mainClip_ = clip.Get();
-    mainVoice_ = out.Start(*this, *mainClip_, Settings(1.0f, loop));
+    mainVoice_ = out.Start(*this, *mainClip_, Settings(*mainClip_, 1.0f, loop));
     mainStartFrame_ = FrameNow();
     time = 0.0f;
     pushedVolume_ = volume;
+    pushedPitch_ = pitch;
     pushedMute_ = mute;
+    pushedPosition_ = transform().position();
     RefreshState();
 }
 
@@ -82,7 +111,8 @@ void AudioSource::PlayOneShot(const AudioClip* shot, float volumeScale) {
     MS_FAIL_COND(!shot, "AudioSource.PlayOneShot on '" + gameObject().name() + "'", "no clip given");
     const float scale = std::isfinite(volumeScale) ? std::max(volumeScale, 0.0f) : 1.0f;
     Shot s;
-    s.voice = AudioOutput::Current().Start(*this, *shot, Settings(scale, false));
+    if (mainVoice_ == AudioOutput::kNoVoice && shots_.empty()) pushedPosition_ = transform().position();
+    s.voice = AudioOutput::Current().Start(*this, *shot, Settings(*shot, scale, false));
     s.clip = shot;
     s.volumeScale = scale;
     s.startFrame = FrameNow();
@@ -136,6 +166,20 @@ void AudioSource::PushChanges() {
         pushedMute_ = mute;
         if (mainVoice_ != AudioOutput::kNoVoice) out.SetMute(mainVoice_, mute);
         for (const Shot& s : shots_) out.SetMute(s.voice, mute);
+    }
+    if (pitch != pushedPitch_) {
+        pushedPitch_ = pitch;
+        const float p = std::isfinite(pitch) ? pitch : 1.0f;
+        if (mainVoice_ != AudioOutput::kNoVoice) out.SetPitch(mainVoice_, p);
+        for (const Shot& s : shots_) out.SetPitch(s.voice, p);
+    }
+    if (spatial && (mainVoice_ != AudioOutput::kNoVoice || !shots_.empty())) {
+        const Vec3 here = transform().position();
+        if ((here - pushedPosition_).SqrLength() > kMoveSlack * kMoveSlack) {
+            pushedPosition_ = here;
+            if (mainVoice_ != AudioOutput::kNoVoice) out.SetPosition(mainVoice_, here);
+            for (const Shot& s : shots_) out.SetPosition(s.voice, here);
+        }
     }
 }
 

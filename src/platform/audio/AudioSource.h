@@ -12,7 +12,9 @@ namespace ms {
 // Plays sounds through the current AudioOutput. A clip plays for its length (divided by the pitch)
 // in unscaled time, so a paused game (time scale 0) does not hold sounds; a looping clip plays until
 // stopped. Muting keeps a sound playing, silently. `isPlaying` is true while the clip or any one-shot
-// plays and nothing is paused; `time` is the position in the clip.
+// plays and nothing is paused; `time` is the position in the clip. A `spatial` source sounds from
+// where its object is (nearer is louder, left is left); music clips play on the music bus. Pitch
+// and volume may change while a clip plays (an engine's note follows its speed).
 class AudioSource : public Component {
     MS_COMPONENT(AudioSource, Component)
 public:
@@ -21,7 +23,7 @@ public:
     ~AudioSource() override;
 
     void OnEnable() override;
-    void OnDisable() override { Stop(); }
+    void OnDisable() override;
     void Update() override;
 
     // Plays `clip` from the start (restarting it if it plays). A disabled source, or one without a
@@ -42,6 +44,10 @@ public:
     bool loop = false;
     bool mute = false;
     bool playOnAwake = true;
+    bool spatial = false;
+    // Sounds that do not loop play to their end when the object is disabled or goes (a round's
+    // shot outlives the round that hits at once).
+    bool letFinish = false;
     bool isPlaying = false;
     float time = 0.0f;
 
@@ -57,8 +63,9 @@ private:
     bool CanPlay(const char* call) const;
     float Volume01() const;
     float Rate() const;
-    VoiceSettings Settings(float volumeScale, bool looping) const;
+    VoiceSettings Settings(const AudioClip& clip, float volumeScale, bool looping) const;
     void StopShots();
+    void Release();
     void RefreshState() { isPlaying = !paused_ && (mainVoice_ != AudioOutput::kNoVoice || !shots_.empty()); }
     void PushChanges();
 
@@ -68,7 +75,9 @@ private:
     std::vector<Shot> shots_;
     bool paused_ = false;
     float pushedVolume_ = 1.0f;
+    float pushedPitch_ = 1.0f;
     bool pushedMute_ = false;
+    Vec3 pushedPosition_{};
 };
 
 }  // namespace ms

@@ -1,10 +1,14 @@
 #include "platform/audio/AudioTypes.h"
 
 #include "platform/audio/AudioSource.h"
+#include "platform/audio/EngineSound.h"
 #include "platform/core/Bind.h"
 
 namespace ms {
 
-void RegisterAudioTypes() { RegisterComponent<AudioSource>(); }
+void RegisterAudioTypes() {
+    RegisterComponent<AudioSource>();
+    RegisterComponent<EngineSound>();
+}
 
 }  // namespace ms

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "platform/audio/Synth.h"
 #include "platform/core/Math.h"
 
 namespace ms {
@@ -28,6 +29,8 @@ float Finite(float v, float lo, float hi, float fallback) { return std::isfinite
 }  // namespace
 
 std::vector<float> ClipSamples::Generate(const AudioClip& clip, int sampleRate) {
+    if (clip.music) return Synth::Render(*clip.music, sampleRate);
+    if (clip.design) return Synth::Render(*clip.design, sampleRate);
     const float length = Finite(clip.length, 0.01f, 60.0f, 0.3f);
     const float pitch = Finite(clip.pitch, 1.0f, 20000.0f, 440.0f);
     const int n = std::max(1, static_cast<int>(length * static_cast<float>(sampleRate)));

@@ -10,7 +10,7 @@ namespace ms {
 
 // Mono float samples (-1..1) for AudioClip assets: the WAV file under the data folder, or the
 // generated sound named by `synth` ("beep", "noise", "explosion", "step", "shot", "chirp") of the
-// clip's length and pitch.
+// clip's length and pitch, or the clip's sound or music design rendered by the synthesiser.
 class ClipSamples {
 public:
     static constexpr int kSampleRate = 44100;

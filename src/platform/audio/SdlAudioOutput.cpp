@@ -98,10 +98,28 @@ void SdlAudioOutput::SetPaused(Voice voice, bool paused) {
     mixer_.SetPaused(voice, paused);
 }
 
-void SdlAudioOutput::SetMasterVolume(float volume) {
+void SdlAudioOutput::SetPitch(Voice voice, float pitch) {
     DeviceLock lock(device_);
-    mixer_.SetMasterVolume(volume);
+    mixer_.SetPitch(voice, pitch);
 }
+
+void SdlAudioOutput::SetPosition(Voice voice, const Vec3& position) {
+    DeviceLock lock(device_);
+    mixer_.SetPosition(voice, position);
+}
+
+void SdlAudioOutput::SetListener(const Vec3& position, const Vec3& right, const Vec3& forward) {
+    DeviceLock lock(device_);
+    mixer_.SetListener(position, right, forward);
+}
+
+void SdlAudioOutput::SetVolume(AudioBus bus, float volume) {
+    AudioOutput::SetVolume(bus, volume);
+    DeviceLock lock(device_);
+    mixer_.SetVolume(bus, Volume(bus));
+}
+
+void SdlAudioOutput::SetMasterVolume(float volume) { SetVolume(AudioBus::Master, volume); }
 
 void SdlAudioOutput::SetMasterMute(bool mute) {
     DeviceLock lock(device_);

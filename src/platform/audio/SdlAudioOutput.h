@@ -27,6 +27,10 @@ public:
     void SetVolume(Voice voice, float volume) override;
     void SetMute(Voice voice, bool mute) override;
     void SetPaused(Voice voice, bool paused) override;
+    void SetPitch(Voice voice, float pitch) override;
+    void SetPosition(Voice voice, const Vec3& position) override;
+    void SetListener(const Vec3& position, const Vec3& right, const Vec3& forward) override;
+    void SetVolume(AudioBus bus, float volume) override;
 
     void SetMasterVolume(float volume);
     void SetMasterMute(bool mute);

@@ -9,6 +9,7 @@ class SilentAudioOutput : public AudioOutput {
 public:
     Voice Start(const AudioSource& source, const AudioClip& clip, const VoiceSettings& settings) override;
     void Stop(Voice) override {}
+    using AudioOutput::SetVolume;
     void SetVolume(Voice, float) override {}
     void SetMute(Voice, bool) override {}
     void SetPaused(Voice, bool) override {}

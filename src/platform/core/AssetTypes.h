@@ -1,11 +1,15 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "platform/core/Asset.h"
 #include "platform/core/Math.h"
 
 namespace ms {
+
+struct SoundDesign;
+struct MusicDesign;
 
 // An image for the HUD: a PNG file under data/, or a generated shape in a colour.
 class Sprite : public Asset {
@@ -18,7 +22,7 @@ public:
     int width = 64, height = 64;
 };
 
-// A sound: a WAV file under data/, or a generated tone.
+// A sound: a WAV file under data/, a generated tone, a synthesised design or a piece of music.
 class AudioClip : public Asset {
 public:
     static constexpr AssetKind kAssetKind = AssetKind::Sound;
@@ -27,6 +31,8 @@ public:
     std::string synth = "beep";       // generated: "beep", "noise", "explosion", "step", "shot", "chirp"
     float length = 0.3f;              // seconds
     float pitch = 440.0f;             // Hz, for generated sounds
+    std::shared_ptr<const SoundDesign> design;  // set: synthesised from it, `length` its length
+    std::shared_ptr<const MusicDesign> music;   // set: a piece for the music bus
 };
 
 // A surface look for meshes.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/audio/ClipSamples.h"
+#include "platform/audio/SoundDesignReader.h"
 #include "platform/core/AssetTypes.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Bind.h"
@@ -102,6 +103,14 @@ public:
         return file;
     }
     void Fail(const std::string& what) { reader_.context().Fail(what); }
+    const json& Entry() const { return entry_; }
+    // Fails naming a field inside the entry ("parts[2].attack").
+    SoundDesignReader::Fail FieldFail() {
+        return [this](const std::string& field, const std::string& what) {
+            reader_.context().SetField(field);
+            reader_.context().Fail(what);
+        };
+    }
     void Range(const char* key, float value, float lo, float hi) {
         if (value < lo || value > hi) {
             reader_.context().SetField(key);
@@ -133,8 +142,15 @@ std::unique_ptr<Asset> ReadSprite(EntryReader& r, const std::string& name) {
 
 std::unique_ptr<Asset> ReadSound(EntryReader& r, const std::string& name) {
     auto s = std::make_unique<AudioClip>(name);
-    r.AllowOnly({"file", "synth", "length", "pitch"});
-    if (r.Has("file") == r.Has("synth")) r.Fail("a sound needs either \"file\" or \"synth\"");
+    if (r.Has("parts")) {
+        if (r.Has("file") || r.Has("synth")) r.Fail("a sound has \"parts\", or \"file\" or \"synth\", not both");
+        auto design = std::make_shared<SoundDesign>(SoundDesignReader::ReadSound(r.Entry(), r.FieldFail()));
+        s->length = design->Length();
+        s->design = std::move(design);
+        return s;
+    }
+    r.AllowOnly({"file", "synth", "length", "pitch", "parts"});
+    if (r.Has("file") == r.Has("synth")) r.Fail("a sound needs one of \"file\", \"synth\" or \"parts\"");
     s->file = r.File("file", &SoundReadable);
     s->synth = r.Get<std::string>("synth", s->synth);
     if (!Contains(kSynths, s->synth)) r.Fail("unknown synth \"" + s->synth + "\" (expected " + Join(kSynths) + ")");
@@ -142,6 +158,16 @@ std::unique_ptr<Asset> ReadSound(EntryReader& r, const std::string& name) {
     s->pitch = r.Get<float>("pitch", s->pitch);
     r.Range("length", s->length, 0.01f, 60.0f);
     r.Range("pitch", s->pitch, 1.0f, 20000.0f);
+    return s;
+}
+
+// A piece of music is a sound asset too, so that any source can play it; it plays on the music bus.
+std::unique_ptr<Asset> ReadMusic(EntryReader& r, const std::string& name) {
+    auto s = std::make_unique<AudioClip>(name);
+    auto music = std::make_shared<MusicDesign>(SoundDesignReader::ReadMusic(r.Entry(), r.FieldFail()));
+    s->length = music->Length();
+    s->synth.clear();
+    s->music = std::move(music);
     return s;
 }
 
@@ -203,8 +229,8 @@ bool AssetLibrary::LoadText(std::string_view text, const std::string& file, cons
             if (group.size() >= 2 && group[0] == '/' && group[1] == '/') continue;
             using ReadFn = std::unique_ptr<Asset> (*)(EntryReader&, const std::string&);
             ReadFn read = group == "sprites" ? &ReadSprite : group == "sounds" ? &ReadSound
-                          : group == "materials" ? &ReadMaterial : nullptr;
-            if (!read) reader.context().Fail("unknown key \"" + group + "\" (expected sprites, sounds, materials)");
+                          : group == "music" ? &ReadMusic : group == "materials" ? &ReadMaterial : nullptr;
+            if (!read) reader.context().Fail("unknown key \"" + group + "\" (expected sprites, sounds, music, materials)");
             if (!entries.is_object()) {
                 reader.context().Fail("\"" + group + "\": expected an object of name: entry, got " +
                                       DataContext::Describe(entries));
@@ -213,7 +239,10 @@ bool AssetLibrary::LoadText(std::string_view text, const std::string& file, cons
                 if (name.empty()) reader.context().Fail("\"" + group + "\": an asset needs a name");
                 EntryReader r(reader, dataDir, group + " \"" + name + "\"", entry);
                 std::unique_ptr<Asset> asset = read(r, name);
-                if (Assets::Find(asset->Kind(), name)) r.Fail("an asset of this kind and name is already loaded");
+                const bool twice = std::any_of(loaded.begin(), loaded.end(), [&](const std::unique_ptr<Asset>& a) {
+                    return a->Kind() == asset->Kind() && a->Name() == name;
+                });
+                if (twice || Assets::Find(asset->Kind(), name)) r.Fail("an asset of this kind and name is already loaded");
                 loaded.push_back(std::move(asset));
             }
         }

@@ -348,6 +348,9 @@ void ViewSystem::Draw() {
     if (!IsOpen()) return;
     particles_.Update(Time::deltaTime());
     if (Scene* scene = Engine::Current().ActiveScene()) collector_->Collect(*scene, frame_);
+    // The ears are where the picture is seen from.
+    AudioOutput::Current().SetListener(frame_.camera.position, frame_.camera.rotation * Vec3::Right(),
+                                       frame_.camera.rotation * Vec3::Forward());
     Render();
     if (overlay_) overlay_->DrawOverlay();
     ++framesDrawn_;
