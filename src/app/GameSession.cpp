@@ -1,11 +1,9 @@
 #include "app/GameSession.h"
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "app/MiniMapPanel.h"
 #include "game/GameTypes.h"
-#include "platform/audio/AudioOutput.h"
 #include "platform/audio/AudioTypes.h"
 #include "platform/core/Bind.h"
 #include "platform/core/Input.h"
@@ -80,18 +78,6 @@ GameSession::~GameSession() {
     engine_.Services().Unregister(&services_);
 }
 
-void GameSession::ApplySoundVolumes() {
-    // The shipped defaults, when the settings file has them; otherwise every bus stays at full.
-    const std::pair<const char*, AudioBus> keys[] = {
-        {"masterVolume", AudioBus::Master}, {"musicVolume", AudioBus::Music}, {"effectsVolume", AudioBus::Effects}};
-    for (const auto& [key, bus] : keys) {
-        const std::string text = services_.settings.Get(key);
-        char* end = nullptr;
-        const float v = text.empty() ? 1.0f : std::strtof(text.c_str(), &end);
-        AudioOutput::Current().SetVolume(bus, end && *end != '\0' ? 1.0f : v);
-    }
-}
-
 bool GameSession::OpenWindow(std::string& error) {
     auto view = std::make_unique<ViewSystem>();
     ViewOptions options;
@@ -102,7 +88,6 @@ bool GameSession::OpenWindow(std::string& error) {
     options.window.fullscreen = chosen.fullscreen;
     options.maxFramesPerSecond = chosen.frameCap;
     if (!view->Open(options, error)) return false;
-    ApplySoundVolumes();
     InstallMiniMapPanel();
     view_ = std::move(view);
     engine_.AddSystem(view_.get());
@@ -144,7 +129,7 @@ bool GameSession::LoadScene(const std::string& name, std::string& error) {
 }
 
 void GameSession::Frame(double dt) {
-    volumes_.Apply(services_.options, view_.get());
+    volumes_.Apply(services_.options);
     engine_.Frame(dt);
 }
 

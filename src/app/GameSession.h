@@ -46,7 +46,6 @@ public:
     // Opens the window (before Start). False with the reason when there is no display.
     bool OpenWindow(std::string& error);
     // Bus volumes from the settings file's sound keys, once the window (and its sound) is open.
-    void ApplySoundVolumes();
     ViewSystem* view() { return view_.get(); }
 
     // Loads the game's shared data (assets, templates) and the first scene: by name, or build index 0.

@@ -1,18 +1,20 @@
 #include "app/PlayerVolumes.h"
 
-#include "platform/audio/SdlAudioOutput.h"
+#include "platform/audio/AudioOutput.h"
 #include "platform/services/PlayerOptions.h"
-#include "platform/view/ViewSystem.h"
 
 namespace ms {
 
-void PlayerVolumes::Apply(const PlayerOptions& options, ViewSystem* view) {
-    SdlAudioOutput* output = view ? view->Audio() : nullptr;
-    if (&options == from_ && options.Serial() == serial_ && (output != nullptr) == hadOutput_) return;
+void PlayerVolumes::Apply(const PlayerOptions& options) {
+    AudioOutput& output = AudioOutput::Current();
+    if (&options == from_ && options.Serial() == serial_ && &output == output_) return;
     from_ = &options;
+    output_ = &output;
     serial_ = options.Serial();
-    hadOutput_ = output != nullptr;
-    if (output) output->SetMasterVolume(options.Values().masterVolume);
+    const PlayerOptionValues& v = options.Values();
+    output.SetVolume(AudioBus::Master, v.masterVolume);
+    output.SetVolume(AudioBus::Music, v.musicVolume);
+    output.SetVolume(AudioBus::Effects, v.effectsVolume);
 }
 
 }  // namespace ms

@@ -4,20 +4,19 @@
 
 namespace ms {
 
+class AudioOutput;
 class PlayerOptions;
-class ViewSystem;
 
-// Hands the player's three volumes to the sound output once after each change of the options.
-// The mixer has one master volume today: the master volume goes to it; music and effects are
-// passed on here once the mixer mixes them on buses of their own.
+// Hands the player's three volumes (master, music, effects) to the current sound output once after
+// each change of the options, and again whenever the output itself changes (a window opened).
 class PlayerVolumes {
 public:
-    void Apply(const PlayerOptions& options, ViewSystem* view);
+    void Apply(const PlayerOptions& options);
 
 private:
     const PlayerOptions* from_ = nullptr;
+    const AudioOutput* output_ = nullptr;
     std::uint64_t serial_ = 0;
-    bool hadOutput_ = false;
 };
 
 }  // namespace ms

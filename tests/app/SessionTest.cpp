@@ -130,6 +130,29 @@ TEST(Session, TwoSessionsInOneProcessEachHaveTheirOwnSystemsTemplatesAndServices
     EXPECT_NO_FATAL_FAILURE(AudioOutput::Current());  // the silent output
 }
 
+// The settings screen writes the options; the sound output must hear each change, on every bus.
+TEST(Session, ThePlayersVolumesReachTheSoundOutputAfterEachChange) {
+    DataFolder data("Child");
+    auto session = Started(data);
+    PlayerOptions& options = session->services().options;
+    PlayerOptionValues v = options.Values();
+    v.masterVolume = 0.8f;
+    v.musicVolume = 0.3f;
+    v.effectsVolume = 0.6f;
+    options.Set(v);
+    session->Frame(1.0 / 60.0);
+    const AudioOutput& out = AudioOutput::Current();
+    EXPECT_FLOAT_EQ(out.Volume(AudioBus::Master), 0.8f);
+    EXPECT_FLOAT_EQ(out.Volume(AudioBus::Music), 0.3f);
+    EXPECT_FLOAT_EQ(out.Volume(AudioBus::Effects), 0.6f);
+    v.musicVolume = 0.0f;
+    options.Set(v);
+    session->Frame(1.0 / 60.0);
+    EXPECT_FLOAT_EQ(out.Volume(AudioBus::Music), 0.0f);
+    // The silent output is the process's: leave it at full for the tests after this one.
+    for (AudioBus bus : {AudioBus::Master, AudioBus::Music, AudioBus::Effects}) AudioOutput::Current().SetVolume(bus, 1.0f);
+}
+
 TEST(Session, ARealSessionsFrameFollowsTheFrameTable) {
     DataFolder data("Any");
     std::unique_ptr<GameSession> session = Started(data);
