@@ -30,11 +30,11 @@ float TyreSmoke::Slip(const Vec3& velocity, const Vec3& forward, const Vec3& rig
                       float yawRate, float halfLength) {
     const float along = Dot(velocity, forward);
     const float sideways = std::fabs(Dot(velocity, right));
-    // Turning faster than the wheels roll: the back end swings out.
-    const float swing = std::max(std::fabs(yawRate) * kDeg2Rad * halfLength - std::fabs(along) * 0.5f, 0.0f);
-    // Pulling away or braking harder than the tyres grip (about 0.6 g) spins or locks them.
+    // Turning: the ends of the truck scrub sideways at the yaw rate times their distance out.
+    const float swing = std::fabs(yawRate) * kDeg2Rad * halfLength;
+    // Pulling away or braking harder than the tyres grip (about 0.4 g) spins or locks them.
     const float accel = dt > 0 ? std::fabs(along - lastForward) / dt : 0.0f;
-    const float wheelspin = std::max(accel - 6.0f, 0.0f) * 0.5f;
+    const float wheelspin = std::max(accel - 4.0f, 0.0f) * 0.5f;
     return sideways + swing + wheelspin;
 }
 

@@ -105,21 +105,25 @@ TEST_F(PlayerBullet, HurtBodiesFlashAndTakeTheHitEffectAnythingElseTheImpactEffe
     GameObject* enemy = Solid("Enemy", {0, 0, 10}, "Enemy");
     AddEnemyHealth(enemy);
     GameObject* wall = Solid("Wall", {0, 0, 20});
-    auto shoot = [&](GameObject* at) {
-        auto* bullet = Resting<PlayerBulletMover>([&](PlayerBulletMover& b) {
+    // Apart, so the two resting rounds do not touch each other.
+    auto bullet = [&](float x) {
+        return Fire<PlayerBulletMover>({{x, 50, 0}, {}}, [&](PlayerBulletMover& b) {
             b.Lifetime = 3;
+            b.Speed = 0;
             b.hitEffect = &effect.root();
             b.impactEffect = &sparks.root();
         });
-        Hit(bullet, Touch(at));
     };
-    shoot(enemy);
+    PlayerBulletMover* first = bullet(0);
+    PlayerBulletMover* second = bullet(20);
+    Frames(1);
+    Hit(first, Touch(enemy));
     EXPECT_EQ(Live("Boom").size(), 1u);
     EXPECT_TRUE(Live("Sparks").empty());
     const HitFlash* flash = enemy->GetComponent<HitFlash>();
     ASSERT_NE(flash, nullptr);
     EXPECT_GT(flash->left, 0.0f);
-    shoot(wall);
+    Hit(second, Touch(wall));
     EXPECT_EQ(Live("Sparks").size(), 1u);
     EXPECT_EQ(Live("Boom").size(), 1u);
     EXPECT_EQ(wall->GetComponent<HitFlash>(), nullptr);  // scenery does not glow

@@ -120,10 +120,10 @@ TEST_P(TyreSlip, ComesFromSlidingSpinningAndHardPulls) {
 
 const SlipCase kSlips[] = {
     {"Cruising", {0, 0, 15}, 15, 0, 0, 0.01f},
-    {"GentleTurn", {0, 0, 15}, 15, 20, 0, 0.01f},
+    {"GentleTurn", {0, 0, 15}, 15, 20, 0.5f, 0.7f},
     {"SlidingSideways", {6, 0, 10}, 10, 0, 6, 6.01f},
     {"SpinOnTheSpot", {0, 0, 0}, 0, 180, 5, 6},
-    {"HardLaunch", {0, 0, 0.5f}, 0, 0, 10, 12.5f},  // 30 m/s^2, far past the grip
+    {"HardLaunch", {0, 0, 0.5f}, 0, 0, 12, 14},  // 30 m/s^2, far past the grip
     {"Reversing", {0, 0, -8}, -8, 0, 0, 0.01f},
 };
 INSTANTIATE_TEST_SUITE_P(Moves, TyreSlip, ::testing::ValuesIn(kSlips), test::CaseName());

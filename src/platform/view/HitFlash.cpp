@@ -38,7 +38,9 @@ void HitFlash::Flash(float damage) {
 void HitFlash::OnBody(GameObject& body, float damage, bool player) {
     HitFlash* f = body.GetComponent<HitFlash>();
     if (!f) {
+        RegisterComponent<HitFlash>();  // once; a program without the window's types still flashes
         f = body.AddComponent<HitFlash>();
+        if (!f) return;
         if (player) f->screenTint = {0.85f, 0.0f, 0.0f, 0.55f};
     }
     f->Flash(damage);

@@ -24,7 +24,7 @@ void Explode(gfx::ParticleSystem& ps, const Vec3& at, const ParticleBurst& b) {
     ps.Burst(at, {1.0f, 0.78f, 0.3f, 1}, std::max(n / 2, 1), b.speed * 0.3f, b.life * 0.7f, b.size * 2.2f,
              {{0.55f, 0.1f, 0.02f, 0.9f}, 1.7f, -0.3f, 0.95f, {0, b.speed * 0.08f, 0}});
     // Smoke: dark, rises and spreads, and outlasts the rest.
-    ps.Burst(at, {0.12f, 0.11f, 0.1f, 0.75f}, std::max(n / 2, 1), b.speed * 0.2f, b.life * 3.0f, b.size * 2.4f,
+    ps.Burst(at, {0.22f, 0.2f, 0.19f, 0.6f}, std::max(n / 2, 1), b.speed * 0.2f, b.life * 3.0f, b.size * 2.4f,
              {{0.35f, 0.34f, 0.33f, 0.5f}, 3.2f, -0.35f, 0.9f, {0, b.speed * 0.15f, 0}});
     // Debris and sparks in the burst's colour, falling hard.
     ps.Burst(at, b.color, n, b.speed, b.life, b.size * 0.45f, {{0.3f, 0.08f, 0.02f, 1}, 0.6f, 2.2f, 0.4f, {}});
