@@ -9,6 +9,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/physicscomp/Rigidbody.h"
+#include "platform/view/HitFlash.h"
 
 namespace ms {
 namespace {
@@ -36,6 +37,14 @@ void CallOperation(Component& target, std::string_view operation, const Arg& arg
     method->Invoke(target, converted);
 }
 
+// The hit body's glow, on the object that owns the body (a limb's hit flashes the whole enemy).
+void FlashBody(const GameObject& hit, float damage) {
+    Transform* t = &hit.transform();
+    while (t->parent() && !t->gameObject().GetComponent<HitFlash>() && !t->gameObject().GetComponent<Rigidbody>())
+        t = t->parent();
+    HitFlash::OnBody(t->gameObject(), damage, false);
+}
+
 }  // namespace
 
 void LaunchProjectile(Component& projectile, float lifetime, float speed) {
@@ -47,14 +56,17 @@ void LaunchProjectile(Component& projectile, float lifetime, float speed) {
 void DamageEnemy(const GameObject& hit, float damage) {
     Need(hit.GetComponent<MuscleCarHealthFunctionality>(), "MuscleCarHealthFunctionality on '" + hit.name() + "'")
         .ReduceEnemyHealth(damage);
+    FlashBody(hit, damage);
 }
 
 void DamageCar(const GameObject& hit, float damage, bool onObjectOnly) {
     CallOperation(NeedNamed(hit, "CarDamage", !onObjectOnly), "ReduceEnemyHealth", damage);
+    FlashBody(hit, damage);
 }
 
 void DamageTank(const GameObject& hit, float damage) {
     CallOperation(NeedNamed(hit, "EnemyTank", false), "ReduceEnemyHealth", damage);
+    FlashBody(hit, damage);
 }
 
 void DamageCivilian(const GameObject& hit) { CallOperation(NeedNamed(hit, "CiviliansAI", false), "GetDamage", Arg{}); }

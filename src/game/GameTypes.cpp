@@ -42,6 +42,7 @@
 #include "player/ShakeObject.h"
 #include "player/TigerController.h"
 #include "player/TyreMovement.h"
+#include "player/TyreSmoke.h"
 #include "ui/AnalyticsInitializer.h"
 #include "ui/ConsentScript.h"
 #include "ui/CursorLockHide.h"
@@ -108,6 +109,7 @@ void RegisterGameTypes() {
     RegisterComponent<WingsOpener>();
     RegisterComponent<FormSwap>();
     RegisterComponent<TyreMovement>();
+    RegisterComponent<TyreSmoke>();
     RegisterComponent<CarDamage>();
 }
 

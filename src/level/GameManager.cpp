@@ -17,6 +17,7 @@
 #include "platform/services/Platform.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Slider.h"
+#include "platform/view/HitFlash.h"
 #include "ui/UIManager.h"
 
 namespace ms {
@@ -242,6 +243,7 @@ GameObject& GameManager::PlaceEnemy(int kind, const Transform& point) {
 void GameManager::ReducePlayerHealth(float damage) {
     // Every hit hides the warning 2 s later; none of these is cancelled by a later hit.
     Invoke("StopWarning", 2.0f);
+    if (GameObject* player = activePlayer.Get(); player && damage > 0) HitFlash::OnBody(*player, damage, true);
     playerHealth -= damage;
     warning->gameObject().SetActive(true);
     HealthSlider->SetValue(playerHealth);

@@ -2,11 +2,35 @@
 #include "CombatFixture.h"
 #include "combat/EnemyBulletMover.h"
 #include "combat/EnemyMissileMover.h"
+#include "platform/view/HitFlash.h"
+#include "platform/view/ScreenFlash.h"
 
 namespace ms::combattest {
 namespace {
 
 class EnemyBullet : public CombatFixture {};
+
+TEST_F(EnemyBullet, HurtPlayerFlashesAndReddensTheScreenByTheDamage) {
+    GameObject* player = Solid("Robot", {10, 0, 0}, "Player");
+    gm->activePlayer = player;
+    ScreenFlash::Reset();
+    auto shoot = [&](float damage) {
+        auto* bullet = Resting<EnemyBulletMover>([&](EnemyBulletMover& b) {
+            b.Lifetime = 5.0f;
+            b.enemyDamage = damage;
+        });
+        Hit(bullet, Touch(player));
+    };
+    shoot(2);
+    const float light = ScreenFlash::Current().a;
+    EXPECT_GT(light, 0.0f);
+    ASSERT_NE(player->GetComponent<HitFlash>(), nullptr);
+    EXPECT_GT(player->GetComponent<HitFlash>()->left, 0.0f);
+    ScreenFlash::Reset();
+    shoot(40);
+    EXPECT_GT(ScreenFlash::Current().a, light);
+    ScreenFlash::Reset();
+}
 
 TEST_F(EnemyBullet, SurvivesAWallAndThenHurtsThePlayerOnce) {
     GameObject* wall = Solid("Wall", {0, 0, 10});

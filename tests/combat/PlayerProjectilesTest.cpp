@@ -2,6 +2,7 @@
 #include "CombatFixture.h"
 #include "combat/MissileMover.h"
 #include "combat/PlayerBulletMover.h"
+#include "platform/view/HitFlash.h"
 
 namespace ms::combattest {
 namespace {
@@ -97,6 +98,37 @@ TEST_F(PlayerBullet, TwoContactsInOneStepAreOneHit) {
     EXPECT_FLOAT_EQ(Taken(first), 10.0f);
     EXPECT_FLOAT_EQ(Taken(second), 0.0f);
     EXPECT_EQ(LogCount("Second"), 0u);
+}
+
+TEST_F(PlayerBullet, HurtBodiesFlashAndTakeTheHitEffectAnythingElseTheImpactEffect) {
+    Template sparks{"Sparks"};
+    GameObject* enemy = Solid("Enemy", {0, 0, 10}, "Enemy");
+    AddEnemyHealth(enemy);
+    GameObject* wall = Solid("Wall", {0, 0, 20});
+    // Apart, so the two resting rounds do not touch each other.
+    auto bullet = [&](float x) {
+        return Fire<PlayerBulletMover>({{x, 50, 0}, {}}, [&](PlayerBulletMover& b) {
+            b.Lifetime = 3;
+            b.Speed = 0;
+            b.hitEffect = &effect.root();
+            b.impactEffect = &sparks.root();
+        });
+    };
+    PlayerBulletMover* first = bullet(0);
+    PlayerBulletMover* second = bullet(20);
+    Frames(1);
+    Hit(first, Touch(enemy));
+    EXPECT_EQ(Live("Boom").size(), 1u);
+    EXPECT_TRUE(Live("Sparks").empty());
+    const HitFlash* flash = enemy->GetComponent<HitFlash>();
+    ASSERT_NE(flash, nullptr);
+    EXPECT_GT(flash->left, 0.0f);
+    Hit(second, Touch(wall));
+    EXPECT_EQ(Live("Sparks").size(), 1u);
+    EXPECT_EQ(Live("Boom").size(), 1u);
+    EXPECT_EQ(wall->GetComponent<HitFlash>(), nullptr);  // scenery does not glow
+    RunFor(1.1);
+    EXPECT_TRUE(Live("Sparks").empty());
 }
 
 class Missile : public CombatFixture {};

@@ -9,7 +9,10 @@
 #include "platform/core/Log.h"
 #include "platform/physicscomp/PhysicsSystem.h"
 #include "platform/physicscomp/Rigidbody.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/view/ParticleBurst.h"
 #include "player/TyreMovement.h"
+#include "player/TyreSmoke.h"
 
 namespace ms {
 namespace {
@@ -96,6 +99,50 @@ TEST(Tyres, TurnOnlyTheFirstTwoEntries) {
     w.runner.Frames(12);
     EXPECT_GT(w.Turned(0), 10.0f);
     EXPECT_EQ(extra->transform().localRotation().x, 0.0f);
+}
+
+struct SlipCase {
+    const char* name;
+    Vec3 velocity;   // the body faces +z
+    float lastForward;
+    float yawRate;   // degrees a second
+    float atLeast, atMost;
+};
+
+class TyreSlip : public ::testing::TestWithParam<SlipCase> {};
+
+TEST_P(TyreSlip, ComesFromSlidingSpinningAndHardPulls) {
+    const SlipCase& c = GetParam();
+    const float s = TyreSmoke::Slip(c.velocity, {0, 0, 1}, {1, 0, 0}, c.lastForward, 1.0f / 60, c.yawRate, 1.75f);
+    EXPECT_GE(s, c.atLeast);
+    EXPECT_LE(s, c.atMost);
+}
+
+const SlipCase kSlips[] = {
+    {"Cruising", {0, 0, 15}, 15, 0, 0, 0.01f},
+    {"GentleTurn", {0, 0, 15}, 15, 20, 0.5f, 0.7f},
+    {"SlidingSideways", {6, 0, 10}, 10, 0, 6, 6.01f},
+    {"SpinOnTheSpot", {0, 0, 0}, 0, 180, 5, 6},
+    {"HardLaunch", {0, 0, 0.5f}, 0, 0, 12, 14},  // 30 m/s^2, far past the grip
+    {"Reversing", {0, 0, -8}, -8, 0, 0, 0.01f},
+};
+INSTANTIATE_TEST_SUITE_P(Moves, TyreSlip, ::testing::ValuesIn(kSlips), test::CaseName());
+
+TEST(TyreSmokeRun, PuffsAtTheWheelsOnlyWhileSliding) {
+    Wheels w({0, 0, 10});
+    gfx::ParticleSystem particles;
+    ParticleBurst::SetTarget(&particles);
+    auto* smoke = w.body->gameObject().AddComponent<TyreSmoke>();
+    smoke->wheels = {w.wheel[0], w.wheel[1]};
+    smoke->wheelRadius = 0.5f;
+    w.runner.Frames(30);
+    EXPECT_EQ(particles.Count(), 0u);  // rolling straight
+    w.body->SetVelocity({9, 0, 10});
+    w.runner.Frames(30);
+    // Full slip: 30 puffs a second from each wheel, half a second.
+    EXPECT_NEAR(static_cast<float>(particles.Count()), 30.0f, 4.0f);
+    for (const gfx::Particle& p : particles.Particles()) EXPECT_LT(p.position.y, w.wheel[0]->position().y + 0.5f);
+    ParticleBurst::SetTarget(nullptr);
 }
 
 }  // namespace

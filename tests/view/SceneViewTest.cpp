@@ -107,9 +107,9 @@ TEST_F(FrameCollectorTest, BurstsGoToTheTargetOnEnableAndPlay) {
     auto* burst = o->AddComponent<ParticleBurst>();  // enabling plays once
     burst->kind = "sparks";
     burst->count = 25;
-    EXPECT_EQ(particles.Count(), 60u + 15u);  // the default explosion: debris and its core
+    EXPECT_EQ(particles.Count(), 6u + 30u + 30u + 60u);  // the default explosion: flash, fire, smoke, debris
     burst->Play();
-    EXPECT_EQ(particles.Count(), 100u);
+    EXPECT_EQ(particles.Count(), 151u);
     EXPECT_EQ(burst->playCount, 2);
 
     ParticleBurst::SetTarget(nullptr);

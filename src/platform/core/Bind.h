@@ -107,6 +107,15 @@ template <class T> TypeDesc MakeDesc() {
     return d;
 }
 
+inline FieldInfo MakeField(const char* name, const TypeDesc* type, std::function<void*(void*)> address, bool runState) {
+    FieldInfo f;
+    f.name = name;
+    f.type = type;
+    f.address = std::move(address);
+    f.runState = runState;
+    return f;
+}
+
 template <class T> std::uint32_t HookMaskOf() {
     std::uint32_t m = 0;
     if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) m |= kHookUpdate;
@@ -148,8 +157,8 @@ template <class R> class RecordBuilder {
 public:
     explicit RecordBuilder(RecordInfo& info) : info_(info) {}
     template <class M> RecordBuilder& Field(const char* name, M R::*member) {
-        info_.fields.push_back({name, &TypeDescOf<M>(),
-                                [member](void* o) -> void* { return &(static_cast<R*>(o)->*member); }, false});
+        info_.fields.push_back(detail::MakeField(name, &TypeDescOf<M>(),
+                                [member](void* o) -> void* { return &(static_cast<R*>(o)->*member); }, false));
         return *this;
     }
 
@@ -166,11 +175,24 @@ public:
         static_assert(!detail::IsOperation<M>::value, "a background operation is run state: register it with State");
         return Add(name, member, false);
     }
+    // Limits on the field just added, checked when data is read: a number within [lo, hi], or a
+    // string that is one of `names`.
+    TypeBuilder& Range(double lo, double hi) {
+        FieldInfo& f = info_.LastField();
+        f.hasRange = true;
+        f.minValue = lo;
+        f.maxValue = hi;
+        return *this;
+    }
+    TypeBuilder& OneOf(std::vector<std::string> names) {
+        info_.LastField().choices = std::move(names);
+        return *this;
+    }
     // A run-state field: set by the code; readable and settable by name, not copied with templates.
     template <class M> TypeBuilder& State(const char* name, M T::*member) { return Add(name, member, true); }
     // A static of the class (a scene-wide singleton slot, say): run state, the same for every component.
     template <class M> TypeBuilder& Static(const char* name, M* variable) {
-        info_.AddField({name, &TypeDescOf<M>(), [variable](void*) -> void* { return variable; }, true});
+        info_.AddField(detail::MakeField(name, &TypeDescOf<M>(), [variable](void*) -> void* { return variable; }, true));
         return *this;
     }
 
@@ -202,9 +224,9 @@ private:
     };
     template <class F, std::size_t I> using MethodArg = typename MethodArgOf<F, I>::Type;
     template <class M> TypeBuilder& Add(const char* name, M T::*member, bool runState) {
-        info_.AddField({name, &TypeDescOf<M>(),
+        info_.AddField(detail::MakeField(name, &TypeDescOf<M>(),
                         [member](void* o) -> void* { return &(static_cast<T*>(static_cast<Component*>(o))->*member); },
-                        runState});
+                        runState));
         return *this;
     }
 

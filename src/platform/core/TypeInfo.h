@@ -56,6 +56,10 @@ struct FieldInfo {
     const TypeDesc* type = nullptr;
     std::function<void*(void*)> address;  // owner (component or record) -> field storage
     bool runState = false;                // set by the code, not by scene data; not copied with templates
+    // Checked when data is read: numbers within [minValue, maxValue], strings among `choices`.
+    bool hasRange = false;
+    double minValue = 0, maxValue = 0;
+    std::vector<std::string> choices;
 
     void* In(void* owner) const { return address(owner); }
 };
@@ -135,6 +139,7 @@ public:
     void SetFactory(std::function<std::unique_ptr<Component>()> f) { factory_ = std::move(f); }
     void SetHooks(std::uint32_t hooks) { hooks_ = hooks; }
     void AddField(FieldInfo f) { fields_.push_back(std::move(f)); }
+    FieldInfo& LastField() { return fields_.back(); }
     void AddMethod(MethodInfo m) { methods_.push_back(std::move(m)); }
     void MarkRegistered();
 

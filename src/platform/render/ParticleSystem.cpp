@@ -18,12 +18,19 @@ float ParticleSystem::Random01() {
     return (state_ >> 8) * (1.0f / 16777216.0f);
 }
 
-void ParticleSystem::Burst(const Vec3& position, const Color& color, int count, float speed, float life,
-                           float size) {
-    if (count <= 0 || !(life > 0) || !(size > 0) || capacity_ == 0) return;
-    if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z)) return;
+void ParticleSystem::SetDensity(float density) {
+    density_ = std::isfinite(density) ? std::clamp(density, 0.0f, 1.0f) : 1.0f;
+}
+
+int ParticleSystem::Burst(const Vec3& position, const Color& color, int count, float speed, float life,
+                          float size, const BurstLook& look) {
+    if (count <= 0 || !(life > 0) || !(size > 0) || capacity_ == 0) return 0;
+    if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z)) return 0;
     speed = std::isfinite(speed) ? std::max(speed, 0.0f) : 0.0f;
-    const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(count), capacity_);
+    // Random01 is below 1, so a full density keeps the count exactly.
+    const auto wanted = static_cast<std::size_t>(std::floor(static_cast<float>(count) * density_ + Random01()));
+    const std::size_t n = std::min(wanted, capacity_);
+    if (n == 0) return 0;
     if (particles_.size() + n > capacity_) {
         // Oldest first out: they are nearest the end of their life.
         std::sort(particles_.begin(), particles_.end(),
@@ -31,6 +38,13 @@ void ParticleSystem::Burst(const Vec3& position, const Color& color, int count, 
         particles_.erase(particles_.begin(),
                          particles_.begin() + static_cast<std::ptrdiff_t>(particles_.size() + n - capacity_));
     }
+    const bool liftOk = std::isfinite(look.lift.x) && std::isfinite(look.lift.y) && std::isfinite(look.lift.z);
+    const Vec3 lift = liftOk ? look.lift : Vec3::Zero();
+    const Color end = look.endColor.a < 0 ? color : look.endColor;
+    const float endScale = std::isfinite(look.endScale) ? std::max(look.endScale, 0.0f) : 0.5f;
+    const float gravityScale = std::isfinite(look.gravityScale) ? look.gravityScale : 1.0f;
+    const float drag = look.drag >= 0 && look.drag <= 1 ? look.drag : drag_;
+    const float dragRate = -std::log(std::max(1.0f - drag, 1e-3f));
     for (std::size_t i = 0; i < n; ++i) {
         // Uniform direction on the sphere, speed spread so the burst has a soft edge.
         const float z = Random01() * 2.0f - 1.0f;
@@ -39,23 +53,29 @@ void ParticleSystem::Burst(const Vec3& position, const Color& color, int count, 
         const Vec3 dir{r * std::cos(a), z, r * std::sin(a)};
         Particle p;
         p.position = position;
-        p.velocity = dir * (speed * (0.3f + 0.7f * Random01()));
+        p.velocity = dir * (speed * (0.3f + 0.7f * Random01())) + lift;
         p.color = color;
+        p.endColor = end;
         p.startSize = p.size = size * (0.6f + 0.4f * Random01());
+        p.endScale = endScale;
+        p.gravityScale = gravityScale;
+        p.dragRate = dragRate;
         p.life = life * (0.6f + 0.4f * Random01());
         particles_.push_back(p);
     }
+    return static_cast<int>(n);
 }
 
 void ParticleSystem::Update(float dt) {
     if (!(dt > 0)) return;
-    const float keep = std::pow(std::clamp(1.0f - drag_, 0.0f, 1.0f), dt);
     for (Particle& p : particles_) {
         p.age += dt;
-        p.velocity = (p.velocity + gravity_ * dt) * keep;
+        // First order in dt: exact enough for a frame, and no pow per particle.
+        const float keep = std::max(0.0f, 1.0f - p.dragRate * dt);
+        p.velocity = (p.velocity + gravity_ * (p.gravityScale * dt)) * keep;
         p.position += p.velocity * dt;
         const float t = std::min(p.age / p.life, 1.0f);
-        p.size = p.startSize * (1.0f - 0.5f * t);
+        p.size = p.startSize * (1.0f + (p.endScale - 1.0f) * t);
     }
     std::erase_if(particles_, [](const Particle& p) { return p.age >= p.life; });
 }

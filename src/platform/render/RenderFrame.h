@@ -9,6 +9,7 @@
 namespace ms::gfx {
 
 class ParticleSystem;
+class LightPool;
 
 using MeshId = std::uint32_t;     // 0 is no mesh
 using TextureId = std::uint32_t;  // 0 is no texture (plain colour)
@@ -74,6 +75,7 @@ struct RenderFrame {
     ShadowSettings shadows;
     std::vector<DrawInstance> instances;
     const ParticleSystem* particles = nullptr;
+    const LightPool* lights = nullptr;  // short point lights of effects; null for none
 };
 
 struct RenderStats {
@@ -82,6 +84,7 @@ struct RenderStats {
     int instances = 0;         // drawn in the main pass after culling
     int culledInstances = 0;   // outside the camera's view
     int skippedInstances = 0;  // unknown mesh ids
+    int pointLights = 0;       // effect lights lighting the meshes
 };
 
 }  // namespace ms::gfx

@@ -8,6 +8,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/render/Frustum.h"
+#include "platform/render/LightPool.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/ShaderSources.h"
 
@@ -470,6 +471,7 @@ void Renderer::DrawMeshes(const RenderFrame& frame, const Mat4& viewProj, const 
     glUniform3f(p.Uniform("uFogParams"), frame.fog.start, frame.fog.end, std::max(frame.fog.density, 0.0f));
     glUniform1f(p.Uniform("uShadowStrength"), std::clamp(frame.shadows.strength, 0.0f, 1.0f));
     glUniform1i(p.Uniform("uShadows"), shadows ? 1 : 0);
+    SetPointLights(frame);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadows ? shadowTex_ : 0);
     glActiveTexture(GL_TEXTURE0);
@@ -505,6 +507,24 @@ void Renderer::DrawMeshes(const RenderFrame& frame, const Mat4& viewProj, const 
     glDisable(GL_CULL_FACE);
 }
 
+void Renderer::SetPointLights(const RenderFrame& frame) {
+    std::array<PointLight, LightPool::kDrawn> chosen;
+    const std::size_t n = frame.lights ? frame.lights->Select(frame.camera.position, chosen) : 0;
+    std::array<float, 4 * LightPool::kDrawn> pos{};
+    std::array<float, 3 * LightPool::kDrawn> color{};
+    for (std::size_t i = 0; i < n; ++i) {
+        const PointLight& l = chosen[i];
+        const float k = std::max(l.Brightness(), 0.0f);
+        pos[i * 4] = l.position.x; pos[i * 4 + 1] = l.position.y; pos[i * 4 + 2] = l.position.z; pos[i * 4 + 3] = l.radius;
+        color[i * 3] = l.color.r * k; color[i * 3 + 1] = l.color.g * k; color[i * 3 + 2] = l.color.b * k;
+    }
+    const GlProgram& p = *meshProgram_;
+    glUniform1i(p.Uniform("uPointCount"), static_cast<GLint>(n));
+    glUniform4fv(p.Uniform("uPointPos"), static_cast<GLsizei>(LightPool::kDrawn), pos.data());
+    glUniform3fv(p.Uniform("uPointColor"), static_cast<GLsizei>(LightPool::kDrawn), color.data());
+    stats_.pointLights = static_cast<int>(n);
+}
+
 void Renderer::DrawParticles(const RenderFrame& frame, const Mat4& viewProj) {
     if (!frame.particles || frame.particles->Count() == 0) return;
     const auto& ps = frame.particles->Particles();
@@ -512,9 +532,12 @@ void Renderer::DrawParticles(const RenderFrame& frame, const Mat4& viewProj) {
     for (std::size_t i = 0; i < ps.size(); ++i) {
         const Particle& p = ps[i];
         float* o = &particleData_[i * 8];
-        const float fade = 1.0f - std::min(p.age / p.life, 1.0f);
+        const float t = std::min(p.age / p.life, 1.0f);
+        const Color& a = p.color;
+        const Color& b = p.endColor;
+        const Color c{a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
         o[0] = p.position.x; o[1] = p.position.y; o[2] = p.position.z; o[3] = p.size;
-        o[4] = p.color.r; o[5] = p.color.g; o[6] = p.color.b; o[7] = p.color.a * fade;
+        o[4] = c.r; o[5] = c.g; o[6] = c.b; o[7] = c.a * (1.0f - t);
     }
     glBindVertexArray(particleVao_);
     glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);

@@ -93,6 +93,8 @@ private:
     void DrawMeshes(const RenderFrame& frame, const Mat4& viewProj, const Mat4& lightViewProj, bool shadows,
                     float aspect);
     void DrawParticles(const RenderFrame& frame, const Mat4& viewProj);
+    // The effects' point lights that matter most to the camera, into the mesh program.
+    void SetPointLights(const RenderFrame& frame);
     GLuint TextureHandle(TextureId id) const;
 
     std::unique_ptr<GlProgram> meshProgram_, shadowProgram_, skyProgram_, particleProgram_;

@@ -3,6 +3,8 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <algorithm>
+#include <sstream>
 #include <unordered_set>
 
 #include "platform/core/Asset.h"
@@ -283,6 +285,25 @@ void BlueprintReader::ReadField(const FieldInfo& field, const std::string& owner
     if (field.runState) context_.Fail("is run state of " + owner + ", set by the code and not from data");
     out.field = &field;
     ReadValue(j, *field.type, out.value);
+    CheckLimits(field, out.value);
+}
+
+void BlueprintReader::CheckLimits(const FieldInfo& field, const ValueBlueprint& v) {
+    const FieldKind kind = field.type->kind;
+    if (field.hasRange && (kind == FieldKind::Int || kind == FieldKind::Float)) {
+        const double x = kind == FieldKind::Int ? v.integer : v.number;
+        if (x < field.minValue || x > field.maxValue) {
+            std::ostringstream m;
+            m << "expected " << field.minValue << ".." << field.maxValue << ", got " << x;
+            context_.Fail(m.str());
+        }
+    }
+    if (!field.choices.empty() && kind == FieldKind::String &&
+        std::find(field.choices.begin(), field.choices.end(), v.text) == field.choices.end()) {
+        std::string names;
+        for (const std::string& c : field.choices) names += (names.empty() ? "" : ", ") + c;
+        context_.Fail("unknown \"" + v.text + "\" (it is one of: " + names + ")");
+    }
 }
 
 int BlueprintReader::ReadInt(const json& j) {

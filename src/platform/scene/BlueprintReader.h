@@ -42,6 +42,8 @@ private:
     void ReadOverrides(const nlohmann::json& j, ObjectBlueprint& out);
     void ReadChildren(const nlohmann::json& j, const std::string& path, int depth, std::vector<ObjectBlueprint>& out);
     void ReadField(const FieldInfo& field, const std::string& owner, const nlohmann::json& j, FieldBlueprint& out);
+    // The field's registered limits (a number range, a list of names).
+    void CheckLimits(const FieldInfo& field, const ValueBlueprint& v);
     std::string ReadName(const nlohmann::json& j);
     std::string ReadPath(const nlohmann::json& j);
     Vec3 ReadVector(const nlohmann::json& j, const char* what);

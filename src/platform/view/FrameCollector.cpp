@@ -79,6 +79,7 @@ void FrameCollector::Collect(const Scene& scene, gfx::RenderFrame& frame) {
             d.material.emissive = {m->emissive.r, m->emissive.g, m->emissive.b};
             if (!m->texture.empty() && textures_) d.material.texture = textures_(m->texture);
         }
+        d.material.emissive += r->glow;
         frame.instances.push_back(d);
     }
 }

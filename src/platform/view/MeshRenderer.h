@@ -34,6 +34,7 @@ public:
     std::vector<AssetRef<Material>> materials;
     bool castShadows = true;
     bool isStatic = false;
+    Vec3 glow;  // added to the material's emissive while a hit flashes (HitFlash); not data
 
 private:
     mutable gfx::Mat4 model_;

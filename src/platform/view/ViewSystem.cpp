@@ -15,6 +15,7 @@
 #include "platform/view/ButtonKey.h"
 #include "platform/view/Joystick.h"
 #include "platform/view/ParticleBurst.h"
+#include "platform/view/ScreenFlash.h"
 #include "platform/audio/SdlAudioOutput.h"
 #include "platform/view/SpriteImages.h"
 
@@ -38,6 +39,7 @@ ViewSystem::ViewSystem() = default;
 
 ViewSystem::~ViewSystem() {
     if (ParticleBurst::Target() == &particles_) ParticleBurst::SetTarget(nullptr);
+    if (ParticleBurst::LightTarget() == &lights_) ParticleBurst::SetLightTarget(nullptr);
     touches_.ReleaseAll();
     audio_.reset();
     ui_.reset();
@@ -68,7 +70,9 @@ bool ViewSystem::Open(const ViewOptions& options, std::string& error) {
     pacer_ = FramePacer(options.maxFramesPerSecond);
     frameCap_ = options.maxFramesPerSecond;
     ParticleBurst::SetTarget(&particles_);
+    ParticleBurst::SetLightTarget(&lights_);
     frame_.particles = &particles_;
+    frame_.lights = &lights_;
     if (options.audio) {
         std::string why;
         audio_ = SdlAudioOutput::Open(options.dataDir, why);
@@ -346,7 +350,10 @@ void ViewSystem::UpdateUi() {
 
 void ViewSystem::Draw() {
     if (!IsOpen()) return;
+    particles_.SetDensity(renderer_->Quality().effectsDensity);
     particles_.Update(Time::deltaTime());
+    lights_.Update(Time::deltaTime());
+    ScreenFlash::Update(Time::unscaledDeltaTime());
     if (Scene* scene = Engine::Current().ActiveScene()) collector_->Collect(*scene, frame_);
     // The ears are where the picture is seen from.
     AudioOutput::Current().SetListener(frame_.camera.position, frame_.camera.rotation * Vec3::Right(),
@@ -368,6 +375,7 @@ void ViewSystem::DrawHud() {
     gfx::CanvasScaler pixels(ScreenWidth(), ScreenHeight(), 0.0f);
     pixels.SetDrawableSize(window_->DrawableWidth(), window_->DrawableHeight());
     ui_->Begin(pixels);
+    DrawScreenFlash(pixels);
     for (const HudQuad& q : hud_.quads) {
         switch (q.kind) {
             case HudQuad::Kind::Rect: ui_->DrawRect(ToRect(q.rect), q.color, q.fill, q.amount); break;
@@ -382,6 +390,24 @@ void ViewSystem::DrawHud() {
         }
     }
     ui_->End();
+}
+
+void ViewSystem::DrawScreenFlash(const gfx::CanvasScaler& pixels) {
+    const Color tint = ScreenFlash::Current();
+    if (tint.a <= 0) return;
+    if (!vignette_) {
+        // Clear in the middle, thick at the edges and thickest in the corners: the view stays readable.
+        constexpr int kSide = 64;
+        gfx::Bitmap image(kSide, kSide);
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                const float u = (x + 0.5f) / kSide * 2.0f - 1.0f, v = (y + 0.5f) / kSide * 2.0f - 1.0f;
+                const float d = std::clamp((std::sqrt(u * u + v * v) - 0.35f) / 0.95f, 0.0f, 1.0f);
+                image.SetPixel(x, y, {1, 1, 1, 0.25f + 0.75f * d * d});
+            }
+        vignette_ = ui_->AddSprite(image);
+    }
+    ui_->DrawSprite({0, 0, pixels.Width(), pixels.Height()}, vignette_, tint);
 }
 
 gfx::SpriteId ViewSystem::SpriteFor(const Sprite* sprite) {
@@ -464,6 +490,8 @@ void ViewSystem::SceneUnloading(Scene&) {
     hud_ = {};
     frame_.instances.clear();
     particles_.Clear();
+    lights_.Clear();
+    ScreenFlash::Reset();
 }
 
 }  // namespace ms

@@ -9,6 +9,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/render/InputDevices.h"
+#include "platform/render/LightPool.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderFrame.h"
 #include "platform/render/RenderQuality.h"
@@ -101,6 +102,7 @@ public:
     gfx::InputDevices& Devices() { return devices_; }
     gfx::Window* GetWindow() const { return window_.get(); }
     gfx::ParticleSystem& Particles() { return particles_; }
+    gfx::LightPool& Lights() { return lights_; }
     const HudLayout& Hud() const { return hud_; }
     const KeyFocus& Focus() const { return focus_; }
     const gfx::RenderStats& SceneStats() const;
@@ -130,6 +132,7 @@ private:
     void ApplyPlayerOptions();
     void Render();
     void DrawHud();
+    void DrawScreenFlash(const gfx::CanvasScaler& pixels);
     gfx::SpriteId SpriteFor(const Sprite* sprite);
     gfx::SpriteId PictureFor(const HudQuad& quad);
     gfx::TextureId TextureFor(const std::string& file);
@@ -144,6 +147,8 @@ private:
     std::unique_ptr<SdlAudioOutput> audio_;
     gfx::InputDevices devices_;
     gfx::ParticleSystem particles_;
+    gfx::LightPool lights_;
+    gfx::SpriteId vignette_ = 0;  // the hurt flash's picture, made at its first use
     std::unique_ptr<FrameCollector> collector_;
     gfx::RenderFrame frame_;
     HudLayout hud_;

@@ -8,6 +8,7 @@
 #include "platform/view/Light.h"
 #include "platform/view/MeshRenderer.h"
 #include "platform/view/PanelKeys.h"
+#include "platform/view/HitFlash.h"
 #include "platform/view/ParticleBurst.h"
 
 namespace ms {
@@ -17,6 +18,7 @@ void RegisterViewTypes() {
     RegisterComponent<Camera>();
     RegisterComponent<Light>();
     RegisterComponent<ParticleBurst>();
+    RegisterComponent<HitFlash>();
     RegisterComponent<Joystick>();
     RegisterComponent<InputButton>();
     RegisterComponent<ButtonKey>();

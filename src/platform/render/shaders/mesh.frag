@@ -16,6 +16,22 @@ uniform vec3 uFogParams;
 uniform float uShadowStrength;
 uniform int uShadows;
 out vec4 fragColor;
+// Short point lights of effects (muzzle flashes, explosions): position and reach, colour times brightness.
+uniform int uPointCount;
+uniform vec4 uPointPos[8];
+uniform vec3 uPointColor[8];
+vec3 PointLights(vec3 n, vec3 world) {
+    vec3 sum = vec3(0.0);
+    for (int i = 0; i < uPointCount; ++i) {
+        vec3 d = uPointPos[i].xyz - world;
+        float dist = length(d);
+        float k = clamp(1.0 - dist / uPointPos[i].w, 0.0, 1.0);
+        // Wrapped so a blast also shows on faces turned a little away from it.
+        float facing = 0.3 + 0.7 * max(dot(n, d / max(dist, 1e-4)), 0.0);
+        sum += uPointColor[i] * (k * k * facing);
+    }
+    return sum;
+}
 float Lit() {
     vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
     if (uShadows == 0 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
@@ -28,6 +44,7 @@ void main() {
     float diffuse = max(dot(n, -uLightDir), 0.0);
     float shade = diffuse > 0.0 ? mix(1.0, Lit(), uShadowStrength) : 1.0;
     vec3 color = base.rgb * (uAmbient + uLightColor * diffuse * shade) + vEmissive;
+    if (uPointCount > 0) color += base.rgb * PointLights(n, vWorld);
     if (uFogMode != 0) {
         float d = length(vWorld - uCameraPos);
         float f = uFogMode == 1 ? clamp((uFogParams.y - d) / max(uFogParams.y - uFogParams.x, 1e-3), 0.0, 1.0)
