@@ -403,7 +403,7 @@ void ViewSystem::DrawScreenFlash(const gfx::CanvasScaler& pixels) {
             for (int x = 0; x < kSide; ++x) {
                 const float u = (x + 0.5f) / kSide * 2.0f - 1.0f, v = (y + 0.5f) / kSide * 2.0f - 1.0f;
                 const float d = std::clamp((std::sqrt(u * u + v * v) - 0.35f) / 0.95f, 0.0f, 1.0f);
-                image.SetPixel(x, y, {1, 1, 1, 0.25f + 0.75f * d * d});
+                image.SetPixel(x, y, {1, 1, 1, d * d});
             }
         vignette_ = ui_->AddSprite(image);
     }
