@@ -34,7 +34,9 @@ public:
     // Returns 0 for an empty image.
     TextureId AddTexture(const Bitmap& image);
 
-    // Draws into the current framebuffer's (0, 0, width, height) viewport.
+    // Draws into the current framebuffer's (0, 0, width, height) viewport. Below full resolution
+    // (RenderQuality::resolutionScale) the scene is drawn offscreen at the scaled size and stretched
+    // onto it, so what is drawn after (the HUD) stays sharp.
     void Render(const RenderFrame& frame, int width, int height);
     const RenderStats& Stats() const { return stats_; }
     void SetQuality(const RenderQuality& quality) { quality_ = quality; }
@@ -87,6 +89,8 @@ private:
     void UploadInstances();
     void BindInstances(const GpuMesh& mesh, int first) const;
     void EnsureShadowMap(int size);
+    // The offscreen colour and depth target for a scaled-down 3D view.
+    void EnsureSceneTarget(int width, int height);
     Mat4 LightMatrix(const RenderFrame& frame) const;
     void DrawShadows(const RenderFrame& frame, const Mat4& lightViewProj);
     void DrawSky(const RenderFrame& frame, float aspect);
@@ -110,6 +114,9 @@ private:
 
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
     int shadowSize_ = 0;
+
+    GLuint sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
+    int sceneWidth_ = 0, sceneHeight_ = 0;
 
     GLuint emptyVao_ = 0;
     GLuint particleVao_ = 0, particleQuadVbo_ = 0, particleVbo_ = 0;
