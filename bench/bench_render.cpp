@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -109,6 +110,14 @@ void DrawHud(const CanvasScaler& canvas, SpriteId icon, int frame) {
     gUi->End();
 }
 
+// Processor time of every thread of the process (the software rasteriser's too): what a frame
+// costs whatever else the machine is running.
+double ProcessCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
 double Percentile(std::vector<double>& times, double q) {
     if (times.empty()) return 0;
     std::sort(times.begin(), times.end());
@@ -187,8 +196,9 @@ void BM_GamePlayFrame(benchmark::State& state) {
         return;
     }
     constexpr double kDt = 1.0 / 60.0;
-    std::vector<double> times;
+    std::vector<double> times, cpuTimes;
     times.reserve(static_cast<std::size_t>(state.max_iterations));
+    cpuTimes.reserve(static_cast<std::size_t>(state.max_iterations));
     long long draws = 0, tris = 0, hudDraws = 0, instances = 0, culled = 0;
     {
         ms::SessionConfig config;
@@ -228,12 +238,15 @@ void BM_GamePlayFrame(benchmark::State& state) {
             restartIfOver();
         }
         for (auto _ : state) {
+            const double cpuStart = ProcessCpuMs();
             const auto start = std::chrono::steady_clock::now();
             session.Frame(kDt);
             const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             state.SetIterationTime(s);
+            const double cpu = ProcessCpuMs() - cpuStart;
             if (restartIfOver()) continue;
             times.push_back(s * 1e3);
+            cpuTimes.push_back(cpu);
             const RenderStats& stats = view.SceneStats();
             draws += stats.drawCalls + view.HudDrawCalls();
             hudDraws += view.HudDrawCalls();
@@ -247,6 +260,7 @@ void BM_GamePlayFrame(benchmark::State& state) {
     const double frames = std::max<double>(1, static_cast<double>(times.size()));
     state.counters["median_ms"] = Percentile(times, 0.5);
     state.counters["p99_ms"] = Percentile(times, 0.99);
+    state.counters["cpu_all_threads_ms"] = Percentile(cpuTimes, 0.5);
     state.counters["draw_calls"] = draws / frames;
     state.counters["hud_draw_calls"] = hudDraws / frames;
     state.counters["triangles"] = tris / frames;

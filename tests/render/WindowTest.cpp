@@ -146,12 +146,12 @@ TEST_F(WindowRender, SceneAndHudReadBack) {
     const auto middle = shot.Pixel(width_ / 2, height_ / 2);
     EXPECT_FALSE(Near(sky, middle[0], middle[1], middle[2], 10));
 
-    // 31 instances, three colours, two meshes: colours travel per instance, so two mesh draws,
-    // their two shadow draws and the sky.
+    // 31 instances, three colours, two meshes: colours travel per instance, so two mesh draws
+    // (each once for depth, once lit), their two shadow draws and the sky.
     const RenderStats& s = renderer_->Stats();
     EXPECT_EQ(s.instances, 31);
-    EXPECT_EQ(s.drawCalls, 5);
-    EXPECT_EQ(s.triangles, 1 + 2 * (30 * 12 + 2));
+    EXPECT_EQ(s.drawCalls, 7);
+    EXPECT_EQ(s.triangles, 1 + 3 * (30 * 12 + 2));
     EXPECT_EQ(ui_->Stats().drawCalls, 1);
 }
 
@@ -195,7 +195,7 @@ TEST_F(WindowRender, QualityTurnsShadowsOffAndScalesTheViewButNotTheHud) {
     renderer_->SetQuality(quality);
     renderer_->Render(f, width_, height_);
     EXPECT_GT(centre()[0], shadowed[0] + 20);
-    EXPECT_EQ(renderer_->Stats().drawCalls, 3);  // no shadow pass: two meshes and the sky
+    EXPECT_EQ(renderer_->Stats().drawCalls, 5);  // no shadow pass: two meshes twice and the sky
 
     const RenderFrame scene = Scene();
     renderer_->SetQuality({});
@@ -354,7 +354,7 @@ TEST_F(WindowRender, RoundShapesSmallOnScreenDrawCoarserAndBoxesNever) {
         f.instances.push_back({renderer_->Primitive(shape), Mat4::Translation({0, 0, distance}), {}});
         renderer_->Render(f, width_, height_);
         EXPECT_EQ(renderer_->Stats().instances, 1);
-        return renderer_->Stats().triangles - 1;  // less the sky
+        return (renderer_->Stats().triangles - 1) / 2;  // less the sky; opaque meshes go twice (depth, lit)
     };
     for (const PrimitiveShape shape : {PrimitiveShape::Sphere, PrimitiveShape::Cylinder, PrimitiveShape::Capsule}) {
         const long long near = triangles(shape, 3);

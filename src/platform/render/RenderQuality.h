@@ -13,8 +13,8 @@ struct RenderQuality {
     float resolutionScale = 1.0f;  // the 3D view is drawn at this share of the window's size, 0.25..1
 
     // The player's presets. Medium is the default look; Low is for slow phones (no shadows, the 3D
-    // view at two thirds of the window's size, fewer particles); High spends on sharper shadows.
-    static RenderQuality Low() { return {false, 512, 0, 0.5f, 0.67f}; }
+    // view at half the window's size, fewer particles); High spends on sharper shadows.
+    static RenderQuality Low() { return {false, 512, 0, 0.5f, 0.5f}; }
     static RenderQuality Medium() { return {}; }
     static RenderQuality High() { return {true, 2048, 2, 1.0f, 1.0f}; }
 };

@@ -63,6 +63,7 @@ std::unique_ptr<Renderer> Renderer::Create(std::string& error) {
 
 bool Renderer::Init(std::string& error) {
     if (!(meshProgram_ = GlProgram::Build("mesh", shaders::kMeshVert, shaders::kMeshFrag, error))) return false;
+    if (!(depthProgram_ = GlProgram::Build("depth", shaders::kDepthVert, shaders::kDepthFrag, error))) return false;
     if (!(shadowProgram_ = GlProgram::Build("shadow", shaders::kShadowVert, shaders::kShadowFrag, error))) return false;
     if (!(skyProgram_ = GlProgram::Build("sky", shaders::kSkyVert, shaders::kSkyFrag, error))) return false;
     if (!(particleProgram_ = GlProgram::Build("particles", shaders::kParticlesVert, shaders::kParticlesFrag, error))) return false;
@@ -515,6 +516,24 @@ void Renderer::DrawMeshes(const RenderFrame& frame, const Mat4& viewProj, const 
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadows ? shadowTex_ : 0);
     glActiveTexture(GL_TEXTURE0);
+
+    // Depth of everything opaque first: on a software rasteriser the lit shader is the frame's
+    // main cost, and streets, kerbs and buildings stack several layers deep on most pixels.
+    depthProgram_->Use();
+    SetMat4(depthProgram_->Uniform("uViewProj"), viewProj);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    for (const Batch& b : batches_) {
+        if (b.transparent) break;  // sorted after the opaque ones
+        const GpuMesh& m = meshes_[b.mesh - 1];
+        BindInstances(m, b.first);
+        glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, b.count);
+        ++stats_.drawCalls;
+        stats_.triangles += static_cast<long long>(m.indexCount / 3) * b.count;
+    }
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    meshProgram_->Use();
 
     bool blending = false;
     GLuint boundTex = 0;

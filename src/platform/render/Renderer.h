@@ -18,6 +18,7 @@
 namespace ms::gfx {
 
 // The 3D pass: sky, shadow map from the directional light, lit and fogged meshes, particles.
+// Opaque meshes lay their depth down first, so the lit shader runs once per visible pixel.
 // Instances sharing a mesh and texture go out in one instanced draw call (colours travel per
 // instance), so a district of buildings costs a handful of calls. Round primitives far away are
 // drawn from coarser meshes. Needs a current GL context.
@@ -99,7 +100,7 @@ private:
     void DrawParticles(const RenderFrame& frame, const Mat4& viewProj);
     GLuint TextureHandle(TextureId id) const;
 
-    std::unique_ptr<GlProgram> meshProgram_, shadowProgram_, skyProgram_, particleProgram_;
+    std::unique_ptr<GlProgram> meshProgram_, depthProgram_, shadowProgram_, skyProgram_, particleProgram_;
     std::vector<GpuMesh> meshes_;  // index = id - 1
     std::vector<std::unique_ptr<Texture>> textures_;
     std::unique_ptr<Texture> white_;
