@@ -200,6 +200,8 @@ void BM_GamePlayFrame(benchmark::State& state) {
     times.reserve(static_cast<std::size_t>(state.max_iterations));
     cpuTimes.reserve(static_cast<std::size_t>(state.max_iterations));
     long long draws = 0, tris = 0, hudDraws = 0, instances = 0, culled = 0;
+    double resolutionScale = 0;
+    bool shadows = false;
     {
         ms::SessionConfig config;
         config.seed = 1;
@@ -210,14 +212,18 @@ void BM_GamePlayFrame(benchmark::State& state) {
         ms::GameSession session(config);
         session.services().prefs.WriteInt("CurrentLevel", kBusiestLevel - 1);
         session.services().prefs.WriteInt("Story", 1);
+        // The player's own settings: the preset, and frames back to back.
+        ms::PlayerOptionValues options = session.services().options.Values();
+        options.quality = lowest ? ms::QualityPreset::Low : ms::QualityPreset::Medium;
+        options.vsync = false;
+        options.frameCap = 0;
+        session.services().options.Set(options);
         std::string error;
         if (!session.OpenWindow(error)) {
             state.SkipWithError(error.c_str());
             return;
         }
         ms::ViewSystem& view = *session.view();
-        view.GetWindow()->SetVsync(false);
-        view.GetRenderer()->SetQuality(lowest ? RenderQuality::Low() : RenderQuality::Medium());
         const std::string scene = ms::GameSession::kGameplayScene;
         if (!session.Start(&scene, error)) {
             state.SkipWithError(error.c_str());
@@ -255,6 +261,8 @@ void BM_GamePlayFrame(benchmark::State& state) {
             culled += stats.culledInstances;
         }
         session.engine().RemoveSystem(&bot);
+        resolutionScale = view.Quality().resolutionScale;
+        shadows = view.Quality().shadows;
     }
     std::filesystem::remove_all(dir);
     const double frames = std::max<double>(1, static_cast<double>(times.size()));
@@ -266,6 +274,8 @@ void BM_GamePlayFrame(benchmark::State& state) {
     state.counters["triangles"] = tris / frames;
     state.counters["instances"] = instances / frames;
     state.counters["culled"] = culled / frames;
+    state.counters["resolution_scale"] = resolutionScale;  // the preset as applied
+    state.counters["shadows"] = shadows ? 1 : 0;
 }
 BENCHMARK(BM_GamePlayFrame)
     ->ArgName("lowest")

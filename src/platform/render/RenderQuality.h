@@ -12,9 +12,10 @@ struct RenderQuality {
     float effectsDensity = 1.0f;   // share of particles an emitter spawns, 0..1
     float resolutionScale = 1.0f;  // the 3D view is drawn at this share of the window's size, 0.25..1
 
-    // The player's presets. Medium is the default look; Low is for slow phones (no shadows, the 3D
-    // view at half the window's size, fewer particles); High spends on sharper shadows.
-    static RenderQuality Low() { return {false, 512, 0, 0.5f, 0.5f}; }
+    // The player's presets. Medium is the default look. Low is for slow phones: no shadow pass, a
+    // third of the particles, and the 3D view at 60 % of the window's size (about a third of the
+    // pixels) while the HUD stays sharp. High spends on finer, softer shadows.
+    static RenderQuality Low() { return {false, 512, 0, 0.35f, 0.6f}; }
     static RenderQuality Medium() { return {}; }
     static RenderQuality High() { return {true, 2048, 2, 1.0f, 1.0f}; }
 };

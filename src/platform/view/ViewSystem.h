@@ -100,7 +100,6 @@ public:
 
     gfx::InputDevices& Devices() { return devices_; }
     gfx::Window* GetWindow() const { return window_.get(); }
-    gfx::Renderer* GetRenderer() const { return renderer_.get(); }
     gfx::ParticleSystem& Particles() { return particles_; }
     const HudLayout& Hud() const { return hud_; }
     const KeyFocus& Focus() const { return focus_; }
