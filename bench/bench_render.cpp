@@ -1,16 +1,30 @@
-// Frame time of a city scene with HUD at 1280x720, vsync off. Needs a display (run under
-// xvfb-run for software rendering); without one it reports a skip and exits cleanly.
+// Frame times at 1280x720, vsync off: a synthetic city scene with HUD, and the real game - the
+// GamePlay scene on its busiest level (20) with every traffic car and civilian, the autoplayer at
+// the controls - once per quality preset. Targets under Xvfb with software rendering (llvmpipe):
+// default preset at most 16.7 ms median and 25 ms at the 99th percentile, lowest at most 10 ms
+// median. Run as
+//     LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1280x720x24" build/release/bench/bench_render
+// Needs a display; without one it reports a skip and exits cleanly.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/GameSession.h"
+#include "bot/Autoplayer.h"
 #include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/services/DataPaths.h"
+#include "platform/view/ViewSystem.h"
+#include "ui/UIManager.h"
 #include "platform/render/CanvasScaler.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/Renderer.h"
@@ -96,7 +110,22 @@ void DrawHud(const CanvasScaler& canvas, SpriteId icon, int frame) {
     gUi->End();
 }
 
+// Processor time of every thread of the process (the software rasteriser's too): what a frame
+// costs whatever else the machine is running.
+double ProcessCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+double Percentile(std::vector<double>& times, double q) {
+    if (times.empty()) return 0;
+    std::sort(times.begin(), times.end());
+    return times[std::min(times.size() - 1, static_cast<std::size_t>(q * times.size()))];
+}
+
 void BM_CityFrame(benchmark::State& state) {
+    gWindow->MakeCurrent();  // a game case may have run in its own window before
     const std::vector<DrawInstance> city = City();
     CanvasScaler canvas(1280, 720, 1);
     Bitmap iconImage(32, 32, {0.2f, 0.8f, 0.3f, 1});
@@ -138,11 +167,9 @@ void BM_CityFrame(benchmark::State& state) {
         tris += gRenderer->Stats().triangles + gUi->Stats().triangles;
         hudDraws += gUi->Stats().drawCalls;
     }
-    std::sort(times.begin(), times.end());
-    const auto pick = [&](double q) { return times[std::min(times.size() - 1, static_cast<std::size_t>(q * times.size()))]; };
     const double frames = static_cast<double>(times.size());
-    state.counters["median_ms"] = pick(0.5);
-    state.counters["p99_ms"] = pick(0.99);
+    state.counters["median_ms"] = Percentile(times, 0.5);
+    state.counters["p99_ms"] = Percentile(times, 0.99);
     state.counters["draw_calls"] = draws / frames;
     state.counters["hud_draw_calls"] = hudDraws / frames;
     state.counters["triangles"] = tris / frames;
@@ -150,10 +177,119 @@ void BM_CityFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_CityFrame)->UseManualTime()->Iterations(600)->Unit(benchmark::kMillisecond);
 
+// The busiest level: the most enemies at once and the longest run.
+constexpr int kBusiestLevel = 20;
+
+// One whole game frame (simulation, scene, HUD, present) in the game's own window, timed over
+// the benchmark's iterations after a warm-up that gets past the level's intro, so the robot
+// fights, enemies and traffic move and explosions go off.
+void BM_GamePlayFrame(benchmark::State& state) {
+    const bool lowest = state.range(0) != 0;
+    const std::string gameData = ms::DataPaths::GameData();
+    if (gameData.empty()) {
+        state.SkipWithError("no game data (set MECHSHIFT_DATA)");
+        return;
+    }
+    std::string dir = (std::filesystem::temp_directory_path() / "ms-bench-render-XXXXXX").string();
+    if (!::mkdtemp(dir.data())) {
+        state.SkipWithError("mkdtemp failed");
+        return;
+    }
+    constexpr double kDt = 1.0 / 60.0;
+    std::vector<double> times, cpuTimes;
+    times.reserve(static_cast<std::size_t>(state.max_iterations));
+    cpuTimes.reserve(static_cast<std::size_t>(state.max_iterations));
+    long long draws = 0, tris = 0, hudDraws = 0, instances = 0, culled = 0;
+    double resolutionScale = 0;
+    bool shadows = false;
+    {
+        ms::SessionConfig config;
+        config.seed = 1;
+        config.dataDir = dir;
+        config.gameData = gameData;
+        config.lockstepLoadFrames = ms::kHeadlessLoadFrames;
+        config.openAddresses = false;
+        ms::GameSession session(config);
+        session.services().prefs.WriteInt("CurrentLevel", kBusiestLevel - 1);
+        session.services().prefs.WriteInt("Story", 1);
+        // The player's own settings: the preset, and frames back to back.
+        ms::PlayerOptionValues options = session.services().options.Values();
+        options.quality = lowest ? ms::QualityPreset::Low : ms::QualityPreset::Medium;
+        options.vsync = false;
+        options.frameCap = 0;
+        session.services().options.Set(options);
+        std::string error;
+        if (!session.OpenWindow(error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        ms::ViewSystem& view = *session.view();
+        const std::string scene = ms::GameSession::kGameplayScene;
+        if (!session.Start(&scene, error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        ms::Autoplayer bot(config.seed);
+        session.engine().AddSystem(&bot);
+        // A level that ends (won or lost) is started again; that frame's load is not timed.
+        auto restartIfOver = [&] {
+            const ms::UIManager* ui = ms::UIManager::instance.Get();
+            if (!ui || !(ui->levelWon || ui->levelLost)) return false;
+            std::string why;
+            session.LoadScene(scene, why);
+            return true;
+        };
+        for (int i = 0; i < 600; ++i) {  // ten game seconds: load, intro, the fight begins
+            session.Frame(kDt);
+            restartIfOver();
+        }
+        for (auto _ : state) {
+            const double cpuStart = ProcessCpuMs();
+            const auto start = std::chrono::steady_clock::now();
+            session.Frame(kDt);
+            const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            state.SetIterationTime(s);
+            const double cpu = ProcessCpuMs() - cpuStart;
+            if (restartIfOver()) continue;
+            times.push_back(s * 1e3);
+            cpuTimes.push_back(cpu);
+            const RenderStats& stats = view.SceneStats();
+            draws += stats.drawCalls + view.HudDrawCalls();
+            hudDraws += view.HudDrawCalls();
+            tris += stats.triangles;
+            instances += stats.instances;
+            culled += stats.culledInstances;
+        }
+        session.engine().RemoveSystem(&bot);
+        resolutionScale = view.Quality().resolutionScale;
+        shadows = view.Quality().shadows;
+    }
+    std::filesystem::remove_all(dir);
+    const double frames = std::max<double>(1, static_cast<double>(times.size()));
+    state.counters["median_ms"] = Percentile(times, 0.5);
+    state.counters["p99_ms"] = Percentile(times, 0.99);
+    state.counters["cpu_all_threads_ms"] = Percentile(cpuTimes, 0.5);
+    state.counters["draw_calls"] = draws / frames;
+    state.counters["hud_draw_calls"] = hudDraws / frames;
+    state.counters["triangles"] = tris / frames;
+    state.counters["instances"] = instances / frames;
+    state.counters["culled"] = culled / frames;
+    state.counters["resolution_scale"] = resolutionScale;  // the preset as applied
+    state.counters["shadows"] = shadows ? 1 : 0;
+}
+BENCHMARK(BM_GamePlayFrame)
+    ->ArgName("lowest")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(600)
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    ms::Log::SetStderr(false);
     if (!ms::gfx::Window::DisplayAvailable()) {
         std::puts("bench_render: skipped, no display (run under xvfb-run)");
         return 0;

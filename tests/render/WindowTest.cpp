@@ -146,12 +146,12 @@ TEST_F(WindowRender, SceneAndHudReadBack) {
     const auto middle = shot.Pixel(width_ / 2, height_ / 2);
     EXPECT_FALSE(Near(sky, middle[0], middle[1], middle[2], 10));
 
-    // 31 instances, three colours, two meshes: colours travel per instance, so two mesh draws,
-    // their two shadow draws and the sky.
+    // 31 instances, three colours, two meshes: colours travel per instance, so two mesh draws
+    // (each once for depth, once lit), their two shadow draws and the sky.
     const RenderStats& s = renderer_->Stats();
     EXPECT_EQ(s.instances, 31);
-    EXPECT_EQ(s.drawCalls, 5);
-    EXPECT_EQ(s.triangles, 1 + 2 * (30 * 12 + 2));
+    EXPECT_EQ(s.drawCalls, 7);
+    EXPECT_EQ(s.triangles, 1 + 3 * (30 * 12 + 2));
     EXPECT_EQ(ui_->Stats().drawCalls, 1);
 }
 
@@ -173,6 +173,63 @@ TEST_F(WindowRender, ShadowsDarkenTheGroundUnderABox) {
     renderer_->Render(f, width_, height_);
     const auto lit = Screenshot::Capture(width_, height_).Pixel(width_ / 2, height_ / 2);
     EXPECT_LT(shadowed[0] + 20, lit[0]);
+}
+
+// The quality setting: shadows off leave the ground lit; a scaled-down view still fills the
+// window, looks like the full-size one and leaves the HUD drawn after it sharp; every preset draws.
+TEST_F(WindowRender, QualityTurnsShadowsOffAndScalesTheViewButNotTheHud) {
+    RenderFrame f;
+    f.camera.rotation = Quat::Euler(90, 0, 0);
+    f.camera.position = {0, 4, 0};
+    f.light.direction = {0, -1, 0};
+    f.sky.sun = false;
+    f.instances.push_back({renderer_->Primitive(PrimitiveShape::Plane),
+                           Mat4::Trs({}, Quat::Identity(), {40, 1, 40}), {{0.8f, 0.8f, 0.8f, 1}}});
+    f.instances.push_back({renderer_->Primitive(PrimitiveShape::Box),
+                           Mat4::Trs({0, 5, 0}, Quat::Identity(), {3, 1, 3}), {{0.8f, 0.8f, 0.8f, 1}}, true});
+    const auto centre = [&] { return Screenshot::Capture(width_, height_).Pixel(width_ / 2, height_ / 2); };
+    renderer_->Render(f, width_, height_);
+    const auto shadowed = centre();
+    RenderQuality quality;
+    quality.shadows = false;
+    renderer_->SetQuality(quality);
+    renderer_->Render(f, width_, height_);
+    EXPECT_GT(centre()[0], shadowed[0] + 20);
+    EXPECT_EQ(renderer_->Stats().drawCalls, 5);  // no shadow pass: two meshes twice and the sky
+
+    const RenderFrame scene = Scene();
+    renderer_->SetQuality({});
+    renderer_->Render(scene, width_, height_);
+    const Bitmap full = Screenshot::Capture(width_, height_);
+    quality = {};
+    quality.resolutionScale = 0.5f;
+    renderer_->SetQuality(quality);
+    renderer_->Render(scene, width_, height_);
+    ui_->Begin(canvas_);
+    ui_->DrawRect({100, 100, 201, 100}, {1, 0, 1, 1});
+    ui_->End();
+    ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    const Bitmap half = Screenshot::Capture(width_, height_);
+    // The same picture, corner to corner, give or take the softer edges.
+    int differing = 0, samples = 0;
+    for (int y = 4; y < height_; y += 16)
+        for (int x = 4; x < width_; x += 16, ++samples) {
+            const auto a = full.Pixel(x, y), b = half.Pixel(x, y);
+            if (!Near(a, b[0], b[1], b[2], 24)) ++differing;
+        }
+    EXPECT_LT(differing, samples / 20);
+    // The HUD's edge falls on an odd pixel, which a half-size target cannot hold.
+    const Vec2 edge = canvas_.ToDrawable({301, 150});
+    EXPECT_TRUE(Near(half.Pixel(static_cast<int>(edge.x) - 1, static_cast<int>(edge.y)), 255, 0, 255));
+    EXPECT_FALSE(Near(half.Pixel(static_cast<int>(edge.x), static_cast<int>(edge.y)), 255, 0, 255, 60));
+
+    for (const RenderQuality& preset : {RenderQuality::Low(), RenderQuality::Medium(), RenderQuality::High()}) {
+        renderer_->SetQuality(preset);
+        renderer_->Render(scene, width_, height_);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        EXPECT_EQ(renderer_->Stats().instances, 31);
+    }
+    renderer_->SetQuality({});
 }
 
 TEST_F(WindowRender, HorizontalAndRadialFillsCutTheRectangle) {
@@ -297,7 +354,7 @@ TEST_F(WindowRender, RoundShapesSmallOnScreenDrawCoarserAndBoxesNever) {
         f.instances.push_back({renderer_->Primitive(shape), Mat4::Translation({0, 0, distance}), {}});
         renderer_->Render(f, width_, height_);
         EXPECT_EQ(renderer_->Stats().instances, 1);
-        return renderer_->Stats().triangles - 1;  // less the sky
+        return (renderer_->Stats().triangles - 1) / 2;  // less the sky; opaque meshes go twice (depth, lit)
     };
     for (const PrimitiveShape shape : {PrimitiveShape::Sphere, PrimitiveShape::Cylinder, PrimitiveShape::Capsule}) {
         const long long near = triangles(shape, 3);

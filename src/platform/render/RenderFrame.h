@@ -61,7 +61,6 @@ struct Sky {
 struct ShadowSettings {
     bool enabled = true;
     float distance = 60.0f;  // size of the shadowed square around the camera, in metres
-    int mapSize = 1024;
     float strength = 0.65f;  // 0 = no darkening, 1 = black shadows
 };
 

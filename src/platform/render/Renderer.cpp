@@ -64,6 +64,7 @@ std::unique_ptr<Renderer> Renderer::Create(std::string& error) {
 
 bool Renderer::Init(std::string& error) {
     if (!(meshProgram_ = GlProgram::Build("mesh", shaders::kMeshVert, shaders::kMeshFrag, error))) return false;
+    if (!(depthProgram_ = GlProgram::Build("depth", shaders::kDepthVert, shaders::kDepthFrag, error))) return false;
     if (!(shadowProgram_ = GlProgram::Build("shadow", shaders::kShadowVert, shaders::kShadowFrag, error))) return false;
     if (!(skyProgram_ = GlProgram::Build("sky", shaders::kSkyVert, shaders::kSkyFrag, error))) return false;
     if (!(particleProgram_ = GlProgram::Build("particles", shaders::kParticlesVert, shaders::kParticlesFrag, error))) return false;
@@ -132,6 +133,9 @@ Renderer::~Renderer() {
     glDeleteBuffers(1, &particleVbo_);
     if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
     if (shadowTex_) glDeleteTextures(1, &shadowTex_);
+    if (sceneFbo_) glDeleteFramebuffers(1, &sceneFbo_);
+    if (sceneColor_) glDeleteTextures(1, &sceneColor_);
+    if (sceneDepth_) glDeleteRenderbuffers(1, &sceneDepth_);
 }
 
 MeshId Renderer::AddMesh(const MeshData& mesh) {
@@ -269,7 +273,8 @@ void Renderer::BuildBatches(const RenderFrame& frame, const Mat4& viewProj, cons
 
     instanceData_.resize(mainItems.size() + shadowItems.size());
     std::size_t k = 0;
-    auto emit = [&](const std::vector<Item>& items, std::vector<Batch>& batches) {
+    // The shadow pass draws depth alone: one batch per mesh, whatever the texture.
+    auto emit = [&](const std::vector<Item>& items, std::vector<Batch>& batches, bool depthOnly) {
         batches.clear();
         for (const Item& it : items) {
             const DrawInstance& d = frame.instances[it.index];
@@ -282,15 +287,16 @@ void Renderer::BuildBatches(const RenderFrame& frame, const Mat4& viewProj, cons
             out.emissive[1] = d.material.emissive.y;
             out.emissive[2] = d.material.emissive.z;
             Batch* last = batches.empty() ? nullptr : &batches.back();
-            if (last && last->mesh == it.mesh && last->texture == it.texture && last->transparent == it.transparent)
+            if (last && last->mesh == it.mesh &&
+                (depthOnly || (last->texture == it.texture && last->transparent == it.transparent)))
                 ++last->count;
             else
                 batches.push_back({it.mesh, it.texture, it.castShadows, it.transparent, static_cast<int>(k), 1});
             ++k;
         }
     };
-    emit(mainItems, batches_);
-    emit(shadowItems, shadowBatches_);
+    emit(mainItems, batches_, false);
+    emit(shadowItems, shadowBatches_, true);
     stats_.instances = static_cast<int>(mainItems.size());
 }
 
@@ -347,6 +353,28 @@ void Renderer::EnsureShadowMap(int size) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
+void Renderer::EnsureSceneTarget(int width, int height) {
+    if (sceneFbo_ && sceneWidth_ == width && sceneHeight_ == height) return;
+    if (!sceneFbo_) {
+        glGenFramebuffers(1, &sceneFbo_);
+        glGenTextures(1, &sceneColor_);
+        glGenRenderbuffers(1, &sceneDepth_);
+    }
+    sceneWidth_ = width;
+    sceneHeight_ = height;
+    glBindTexture(GL_TEXTURE_2D, sceneColor_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor_, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        Log::Write("scaled scene framebuffer is incomplete; the view may be missing");
+}
+
 Mat4 Renderer::LightMatrix(const RenderFrame& frame) const {
     const float radius = std::max(frame.shadows.distance, 1.0f) * 0.5f;
     Vec3 dir = frame.light.direction.Normalized();
@@ -369,26 +397,40 @@ void Renderer::Render(const RenderFrame& frame, int width, int height) {
     stats_ = {};
     width = std::max(width, 1);
     height = std::max(height, 1);
+    GLint target = 0;  // where the caller wants the frame: the window, or a capture's framebuffer
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+    const float scale = std::isfinite(quality_.resolutionScale) ? std::clamp(quality_.resolutionScale, 0.25f, 1.0f) : 1.0f;
+    const bool scaled = scale < 0.999f;
+    const int viewWidth = scaled ? std::max(1, static_cast<int>(std::lround(width * scale))) : width;
+    const int viewHeight = scaled ? std::max(1, static_cast<int>(std::lround(height * scale))) : height;
     const float aspect = static_cast<float>(width) / height;
     const Mat4 viewProj = ViewProjection(frame.camera, aspect);
-    const bool shadows = frame.shadows.enabled && frame.shadows.strength > 0;
+    const bool shadows = quality_.shadows && frame.shadows.enabled && frame.shadows.strength > 0;
     Mat4 lightViewProj;
     if (shadows) {
-        EnsureShadowMap(std::clamp(frame.shadows.mapSize, 256, 4096));
+        EnsureShadowMap(std::clamp(quality_.shadowMapSize, 256, 4096));
         lightViewProj = LightMatrix(frame);
     }
-    BuildBatches(frame, viewProj, shadows ? &lightViewProj : nullptr, height);
+    BuildBatches(frame, viewProj, shadows ? &lightViewProj : nullptr, viewHeight);
     UploadInstances();
     if (shadows) DrawShadows(frame, lightViewProj);
 
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, width, height);
+    if (scaled) EnsureSceneTarget(viewWidth, viewHeight);
+    glBindFramebuffer(GL_FRAMEBUFFER, scaled ? sceneFbo_ : static_cast<GLuint>(target));
+    glViewport(0, 0, viewWidth, viewHeight);
     glDepthMask(GL_TRUE);
     glClearColor(frame.sky.horizon.r, frame.sky.horizon.g, frame.sky.horizon.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     DrawMeshes(frame, viewProj, lightViewProj, shadows, aspect);
     DrawParticles(frame, viewProj);
     glBindVertexArray(0);
+    if (scaled) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(target));
+        glBlitFramebuffer(0, 0, viewWidth, viewHeight, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+        glViewport(0, 0, width, height);
+    }
 }
 
 void Renderer::DrawShadows(const RenderFrame&, const Mat4& lightViewProj) {
@@ -471,10 +513,29 @@ void Renderer::DrawMeshes(const RenderFrame& frame, const Mat4& viewProj, const 
     glUniform3f(p.Uniform("uFogParams"), frame.fog.start, frame.fog.end, std::max(frame.fog.density, 0.0f));
     glUniform1f(p.Uniform("uShadowStrength"), std::clamp(frame.shadows.strength, 0.0f, 1.0f));
     glUniform1i(p.Uniform("uShadows"), shadows ? 1 : 0);
+    glUniform1i(p.Uniform("uShadowFilter"), std::clamp(quality_.shadowFilter, 0, 8));
     SetPointLights(frame);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadows ? shadowTex_ : 0);
     glActiveTexture(GL_TEXTURE0);
+
+    // Depth of everything opaque first: on a software rasteriser the lit shader is the frame's
+    // main cost, and streets, kerbs and buildings stack several layers deep on most pixels.
+    depthProgram_->Use();
+    SetMat4(depthProgram_->Uniform("uViewProj"), viewProj);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    for (const Batch& b : batches_) {
+        if (b.transparent) break;  // sorted after the opaque ones
+        const GpuMesh& m = meshes_[b.mesh - 1];
+        BindInstances(m, b.first);
+        glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, b.count);
+        ++stats_.drawCalls;
+        stats_.triangles += static_cast<long long>(m.indexCount / 3) * b.count;
+    }
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    meshProgram_->Use();
 
     bool blending = false;
     GLuint boundTex = 0;

@@ -18,6 +18,7 @@
 namespace ms::gfx {
 
 // The 3D pass: sky, shadow map from the directional light, lit and fogged meshes, particles.
+// Opaque meshes lay their depth down first, so the lit shader runs once per visible pixel.
 // Instances sharing a mesh and texture go out in one instanced draw call (colours travel per
 // instance), so a district of buildings costs a handful of calls. Round primitives far away are
 // drawn from coarser meshes. Needs a current GL context.
@@ -34,7 +35,9 @@ public:
     // Returns 0 for an empty image.
     TextureId AddTexture(const Bitmap& image);
 
-    // Draws into the current framebuffer's (0, 0, width, height) viewport.
+    // Draws into the current framebuffer's (0, 0, width, height) viewport. Below full resolution
+    // (RenderQuality::resolutionScale) the scene is drawn offscreen at the scaled size and stretched
+    // onto it, so what is drawn after (the HUD) stays sharp.
     void Render(const RenderFrame& frame, int width, int height);
     const RenderStats& Stats() const { return stats_; }
     void SetQuality(const RenderQuality& quality) { quality_ = quality; }
@@ -87,6 +90,8 @@ private:
     void UploadInstances();
     void BindInstances(const GpuMesh& mesh, int first) const;
     void EnsureShadowMap(int size);
+    // The offscreen colour and depth target for a scaled-down 3D view.
+    void EnsureSceneTarget(int width, int height);
     Mat4 LightMatrix(const RenderFrame& frame) const;
     void DrawShadows(const RenderFrame& frame, const Mat4& lightViewProj);
     void DrawSky(const RenderFrame& frame, float aspect);
@@ -97,7 +102,7 @@ private:
     void SetPointLights(const RenderFrame& frame);
     GLuint TextureHandle(TextureId id) const;
 
-    std::unique_ptr<GlProgram> meshProgram_, shadowProgram_, skyProgram_, particleProgram_;
+    std::unique_ptr<GlProgram> meshProgram_, depthProgram_, shadowProgram_, skyProgram_, particleProgram_;
     std::vector<GpuMesh> meshes_;  // index = id - 1
     std::vector<std::unique_ptr<Texture>> textures_;
     std::unique_ptr<Texture> white_;
@@ -112,6 +117,9 @@ private:
 
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
     int shadowSize_ = 0;
+
+    GLuint sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
+    int sceneWidth_ = 0, sceneHeight_ = 0;
 
     GLuint emptyVao_ = 0;
     GLuint particleVao_ = 0, particleQuadVbo_ = 0, particleVbo_ = 0;

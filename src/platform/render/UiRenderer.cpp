@@ -116,6 +116,9 @@ void UiRenderer::Quad(const Rect& r, GLuint texture, float u0, float v0, float u
 }
 
 void UiRenderer::Quad(const Rect& r, GLuint texture, const UvCorners& uv, const Color& c, float lx1, float radial) {
+    // Wholly transparent (a hidden joystick's touch area): blending would leave every pixel as it
+    // was, and a software rasteriser still pays for each one.
+    if (!(c.a > 0.0f)) return;
     if (batches_.empty() || batches_.back().texture != texture)
         batches_.push_back({texture, static_cast<int>(vertices_.size()), 0});
     const float x0 = r.x, y0 = r.y, x1 = r.x + r.w, y1 = r.y + r.h;

@@ -129,6 +129,8 @@ Window::~Window() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+void Window::MakeCurrent() { SDL_GL_MakeCurrent(window_, context_); }
+
 void Window::Present() { SDL_GL_SwapWindow(window_); }
 
 int Window::Width() const {

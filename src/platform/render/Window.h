@@ -29,6 +29,8 @@ public:
     Window& operator=(const Window&) = delete;
 
     void Present();
+    // Makes this window's context the current one again (after another window took it).
+    void MakeCurrent();
 
     int Width() const;
     int Height() const;

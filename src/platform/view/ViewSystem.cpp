@@ -289,25 +289,12 @@ void ViewSystem::ApplyScreenSettings() {
 }
 
 gfx::RenderQuality ViewSystem::QualityOf(QualityPreset preset) {
-    gfx::RenderQuality q;  // medium: the look the game is made for
     switch (preset) {
-        case QualityPreset::Low:
-            // No shadow pass, a third of the particles, and the 3D view at 60 % of the window's
-            // size (about a third of the pixels): the HUD stays sharp at full size.
-            q.shadows = false;
-            q.shadowMapSize = 512;
-            q.shadowFilter = 0;
-            q.effectsDensity = 0.35f;
-            q.resolutionScale = 0.6f;
-            break;
-        case QualityPreset::Medium:
-            break;
-        case QualityPreset::High:
-            q.shadowMapSize = 2048;
-            q.shadowFilter = 2;
-            break;
+        case QualityPreset::Low: return gfx::RenderQuality::Low();
+        case QualityPreset::Medium: break;
+        case QualityPreset::High: return gfx::RenderQuality::High();
     }
-    return q;
+    return gfx::RenderQuality::Medium();  // the look the game is made for
 }
 
 void ViewSystem::ToggleFullscreen() {

@@ -15,6 +15,7 @@ uniform vec3 uFogColor;
 uniform vec3 uFogParams;
 uniform float uShadowStrength;
 uniform int uShadows;
+uniform int uShadowFilter;  // soft-edge kernel radius in shadow-map texels; 0 = hard edges
 out vec4 fragColor;
 // Short point lights of effects (muzzle flashes, explosions): position and reach, colour times brightness.
 uniform int uPointCount;

@@ -18,6 +18,7 @@ out vec2 vUv;
 out vec4 vColor;
 out vec3 vEmissive;
 out vec4 vShadow;
+invariant gl_Position;  // the depth pre-pass computes the same
 void main() {
     vec4 world = mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPos, 1.0);
     vWorld = world.xyz;
