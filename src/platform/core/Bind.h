@@ -149,7 +149,7 @@ public:
     explicit RecordBuilder(RecordInfo& info) : info_(info) {}
     template <class M> RecordBuilder& Field(const char* name, M R::*member) {
         info_.fields.push_back({name, &TypeDescOf<M>(),
-                                [member](void* o) -> void* { return &(static_cast<R*>(o)->*member); }, false});
+                                [member](void* o) -> void* { return &(static_cast<R*>(o)->*member); }, false, -FLT_MAX, FLT_MAX, {}});
         return *this;
     }
 
@@ -170,7 +170,18 @@ public:
     template <class M> TypeBuilder& State(const char* name, M T::*member) { return Add(name, member, true); }
     // A static of the class (a scene-wide singleton slot, say): run state, the same for every component.
     template <class M> TypeBuilder& Static(const char* name, M* variable) {
-        info_.AddField({name, &TypeDescOf<M>(), [variable](void*) -> void* { return variable; }, true});
+        info_.AddField({name, &TypeDescOf<M>(), [variable](void*) -> void* { return variable; }, true, -FLT_MAX, FLT_MAX, {}});
+        return *this;
+    }
+
+    // Limits on what data may set the field registered last: a float's bounds, a string's words.
+    TypeBuilder& Range(float min, float max) {
+        info_.LastField().min = min;
+        info_.LastField().max = max;
+        return *this;
+    }
+    TypeBuilder& OneOf(std::vector<std::string> choices) {
+        info_.LastField().choices = std::move(choices);
         return *this;
     }
 
@@ -204,7 +215,7 @@ private:
     template <class M> TypeBuilder& Add(const char* name, M T::*member, bool runState) {
         info_.AddField({name, &TypeDescOf<M>(),
                         [member](void* o) -> void* { return &(static_cast<T*>(static_cast<Component*>(o))->*member); },
-                        runState});
+                        runState, -FLT_MAX, FLT_MAX, {}});
         return *this;
     }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cfloat>
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -56,6 +58,9 @@ struct FieldInfo {
     const TypeDesc* type = nullptr;
     std::function<void*(void*)> address;  // owner (component or record) -> field storage
     bool runState = false;                // set by the code, not by scene data; not copied with templates
+    // What data may give: a float field's bounds, a string field's allowed words (empty: any).
+    float min = -FLT_MAX, max = FLT_MAX;
+    std::vector<std::string> choices;
 
     void* In(void* owner) const { return address(owner); }
 };
@@ -135,6 +140,7 @@ public:
     void SetFactory(std::function<std::unique_ptr<Component>()> f) { factory_ = std::move(f); }
     void SetHooks(std::uint32_t hooks) { hooks_ = hooks; }
     void AddField(FieldInfo f) { fields_.push_back(std::move(f)); }
+    FieldInfo& LastField() { return fields_.back(); }
     void AddMethod(MethodInfo m) { methods_.push_back(std::move(m)); }
     void MarkRegistered();
 

@@ -1,8 +1,10 @@
 #include "platform/scene/BlueprintReader.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <sstream>
 #include <unordered_set>
 
 #include "platform/core/Asset.h"
@@ -283,6 +285,17 @@ void BlueprintReader::ReadField(const FieldInfo& field, const std::string& owner
     if (field.runState) context_.Fail("is run state of " + owner + ", set by the code and not from data");
     out.field = &field;
     ReadValue(j, *field.type, out.value);
+    if (field.type->kind == FieldKind::Float && (out.value.number < field.min || out.value.number > field.max)) {
+        std::ostringstream m;
+        m << "expected " << field.min << " to " << field.max << ", got " << j.dump();
+        context_.Fail(m.str());
+    }
+    if (field.type->kind == FieldKind::String && !field.choices.empty() &&
+        std::find(field.choices.begin(), field.choices.end(), out.value.text) == field.choices.end()) {
+        std::string list;
+        for (const std::string& c : field.choices) list += (list.empty() ? "" : ", ") + c;
+        context_.Fail("unknown value \"" + out.value.text + "\" (expected one of: " + list + ")");
+    }
 }
 
 int BlueprintReader::ReadInt(const json& j) {
