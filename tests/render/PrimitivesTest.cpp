@@ -11,11 +11,19 @@ namespace {
 
 struct ShapeCase {
     const char* name;
-    PrimitiveShape shape;
+    ShapeParams shape;
     Vec3 inside;       // a point inside the solid, for the outward-normal check
-    Vec3 halfExtent;   // bounds the mesh must fill
+    Vec3 halfExtent;   // bounds the mesh must fill, around `middle`
     bool closed;
+    Vec3 middle{};
+    bool coarse = false;
 };
+
+ShapeParams With(PrimitiveShape shape, float bevel = 0, float topRadius = 1, float thickness = 0.3f) {
+    return {shape, bevel, topRadius, thickness};
+}
+
+void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.name; }
 
 class PrimitiveMesh : public testing::TestWithParam<ShapeCase> {};
 
@@ -26,7 +34,7 @@ Key Weld(const Vec3& p) {
 
 TEST_P(PrimitiveMesh, IsWellFormed) {
     const ShapeCase c = GetParam();
-    const MeshData mesh = Primitives::Make(c.shape);
+    const MeshData mesh = Primitives::Make(c.shape, c.coarse);
     ASSERT_FALSE(mesh.vertices.empty());
     ASSERT_EQ(mesh.indices.size() % 3, 0u);
     Vec3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
@@ -35,12 +43,12 @@ TEST_P(PrimitiveMesh, IsWellFormed) {
         lo = {std::min(lo.x, v.position.x), std::min(lo.y, v.position.y), std::min(lo.z, v.position.z)};
         hi = {std::max(hi.x, v.position.x), std::max(hi.y, v.position.y), std::max(hi.z, v.position.z)};
     }
-    EXPECT_NEAR(hi.x, c.halfExtent.x, 1e-4f);
-    EXPECT_NEAR(-lo.x, c.halfExtent.x, 1e-4f);
-    EXPECT_NEAR(hi.y, c.halfExtent.y, 1e-4f);
-    EXPECT_NEAR(-lo.y, c.halfExtent.y, 1e-4f);
-    EXPECT_NEAR(hi.z, c.halfExtent.z, 1e-4f);
-    EXPECT_NEAR(-lo.z, c.halfExtent.z, 1e-4f);
+    EXPECT_NEAR(hi.x - c.middle.x, c.halfExtent.x, 1e-4f);
+    EXPECT_NEAR(c.middle.x - lo.x, c.halfExtent.x, 1e-4f);
+    EXPECT_NEAR(hi.y - c.middle.y, c.halfExtent.y, 1e-4f);
+    EXPECT_NEAR(c.middle.y - lo.y, c.halfExtent.y, 1e-4f);
+    EXPECT_NEAR(hi.z - c.middle.z, c.halfExtent.z, 1e-4f);
+    EXPECT_NEAR(c.middle.z - lo.z, c.halfExtent.z, 1e-4f);
 
     std::map<std::pair<Key, Key>, int> edges;
     int badWinding = 0, inward = 0;
@@ -55,7 +63,13 @@ TEST_P(PrimitiveMesh, IsWellFormed) {
         if (Dot(face, a.normal + b.normal + d.normal) <= 0) ++badWinding;
         // ...and the normals must face out of the solid.
         const Vec3 centre = (a.position + b.position + d.position) / 3.0f;
-        if (c.closed && Dot(face, centre - c.inside) <= 0) ++inward;
+        Vec3 inside = c.inside;
+        if (c.shape.shape == PrimitiveShape::Torus) {
+            // Not convex: the inside is the tube's core nearest to this face.
+            const Vec3 flat{centre.x, 0, centre.z};
+            inside = flat.Normalized() * (0.5f - 0.5f * c.shape.thickness);
+        }
+        if (c.closed && Dot(face, centre - inside) <= 0) ++inward;
         for (int e = 0; e < 3; ++e)
             ++edges[{Weld(mesh.vertices[ids[e]].position), Weld(mesh.vertices[ids[(e + 1) % 3]].position)}];
     }
@@ -74,12 +88,27 @@ TEST_P(PrimitiveMesh, IsWellFormed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, PrimitiveMesh,
-    testing::Values(ShapeCase{"Box", PrimitiveShape::Box, {}, {0.5f, 0.5f, 0.5f}, true},
-                    ShapeCase{"Sphere", PrimitiveShape::Sphere, {}, {0.5f, 0.5f, 0.5f}, true},
-                    ShapeCase{"Cylinder", PrimitiveShape::Cylinder, {}, {0.5f, 0.5f, 0.5f}, true},
-                    ShapeCase{"Capsule", PrimitiveShape::Capsule, {}, {0.5f, 1.0f, 0.5f}, true},
-                    ShapeCase{"Plane", PrimitiveShape::Plane, {}, {0.5f, 0.0f, 0.5f}, false},
-                    ShapeCase{"Wedge", PrimitiveShape::Wedge, {0, -0.2f, 0.2f}, {0.5f, 0.5f, 0.5f}, true}),
+    testing::Values(ShapeCase{"Box", With(PrimitiveShape::Box), {}, {0.5f, 0.5f, 0.5f}, true},
+                    ShapeCase{"Sphere", With(PrimitiveShape::Sphere), {}, {0.5f, 0.5f, 0.5f}, true},
+                    ShapeCase{"Cylinder", With(PrimitiveShape::Cylinder), {}, {0.5f, 0.5f, 0.5f}, true},
+                    ShapeCase{"Capsule", With(PrimitiveShape::Capsule), {}, {0.5f, 1.0f, 0.5f}, true},
+                    ShapeCase{"Plane", With(PrimitiveShape::Plane), {}, {0.5f, 0.0f, 0.5f}, false},
+                    ShapeCase{"Wedge", With(PrimitiveShape::Wedge), {0, -0.2f, 0.2f}, {0.5f, 0.5f, 0.5f}, true},
+                    ShapeCase{"BevelledBox", With(PrimitiveShape::Box, 0.1f), {}, {0.5f, 0.5f, 0.5f}, true},
+                    ShapeCase{"WidestBevel", With(PrimitiveShape::Box, 0.25f), {}, {0.5f, 0.5f, 0.5f}, true},
+                    // The ramp's sharp edges lose 0.08 / sqrt(2) of height and depth to the cut.
+                    ShapeCase{"BevelledWedge", With(PrimitiveShape::Wedge, 0.08f), {0, -0.2f, 0.2f},
+                              {0.5f, 0.471716f, 0.471716f}, true, {0, -0.028284f, 0.028284f}},
+                    ShapeCase{"TaperedCylinder", With(PrimitiveShape::Cylinder, 0, 0.5f), {}, {0.5f, 0.5f, 0.5f}, true},
+                    ShapeCase{"Cone", With(PrimitiveShape::Cylinder, 0, 0), {}, {0.5f, 0.5f, 0.5f}, true},
+                    ShapeCase{"CoarseCone", With(PrimitiveShape::Cylinder, 0, 0), {}, {0.5f, 0.5f, 0.5f}, true, {}, true},
+                    ShapeCase{"Hemisphere", With(PrimitiveShape::Hemisphere), {0, 0.1f, 0}, {0.5f, 0.25f, 0.5f}, true,
+                              {0, 0.25f, 0}},
+                    ShapeCase{"CoarseHemisphere", With(PrimitiveShape::Hemisphere), {0, 0.1f, 0}, {0.5f, 0.25f, 0.5f},
+                              true, {0, 0.25f, 0}, true},
+                    ShapeCase{"Torus", With(PrimitiveShape::Torus), {}, {0.5f, 0.15f, 0.5f}, true},
+                    ShapeCase{"ThinCoarseTorus", With(PrimitiveShape::Torus, 0, 1, 0.1f), {}, {0.5f, 0.05f, 0.5f}, true,
+                              {}, true}),
     [](const testing::TestParamInfo<ShapeCase>& info) { return std::string(info.param.name); });
 
 TEST(Primitives, WedgeIsARampRisingTowardPlusZ) {
@@ -92,6 +121,33 @@ TEST(Primitives, WedgeIsARampRisingTowardPlusZ) {
     for (const Vertex& v : wedge.vertices)
         if (v.normal.y > 0.5f && v.normal.z < -0.5f) hasSlope = true;  // faces up and forward-back
     EXPECT_TRUE(hasSlope);
+}
+
+TEST(Primitives, BevelsCutTheEdgesAndCornersOnly) {
+    const MeshData box = Primitives::BevelledBox(0.1f);
+    for (const Vertex& v : box.vertices) {
+        // Edges and corners are cut: only one coordinate at a time reaches past the flat faces' 0.4.
+        int atFace = 0;
+        for (const float c : {v.position.x, v.position.y, v.position.z}) atFace += std::fabs(c) > 0.4f + 1e-4f;
+        EXPECT_LE(atFace, 1);
+        EXPECT_LE(std::fabs(v.position.x) + std::fabs(v.position.y), 0.9f + 1e-4f);
+    }
+    EXPECT_GT(box.TriangleCount(), Primitives::Box().TriangleCount());
+    // A cut wedge keeps its ramp under y = z.
+    for (const Vertex& v : Primitives::BevelledWedge(0.1f).vertices) EXPECT_LE(v.position.y, v.position.z + 1e-5f);
+}
+
+TEST(Primitives, ProportionsShareAMeshOnlyWhenTheShapeUsesThem) {
+    EXPECT_EQ(With(PrimitiveShape::Box, 0.101f).Key(), With(PrimitiveShape::Box, 0.1f).Key());
+    EXPECT_NE(With(PrimitiveShape::Box, 0.1f).Key(), With(PrimitiveShape::Box, 0.12f).Key());
+    EXPECT_NE(With(PrimitiveShape::Box).Key(), With(PrimitiveShape::Wedge).Key());
+    // A sphere ignores a bevel, so it is still the plain sphere.
+    EXPECT_TRUE(With(PrimitiveShape::Sphere, 0.2f, 0.4f).IsPlain());
+    EXPECT_FALSE(With(PrimitiveShape::Cylinder, 0, 0.4f).IsPlain());
+    // Coarse versions really are coarser.
+    for (const auto& p : {With(PrimitiveShape::Sphere), With(PrimitiveShape::Cylinder, 0, 0.5f),
+                          With(PrimitiveShape::Hemisphere), With(PrimitiveShape::Torus)})
+        EXPECT_LT(Primitives::Make(p, true).TriangleCount(), Primitives::Make(p).TriangleCount());
 }
 
 TEST(Primitives, LowSegmentCountsAreRaisedToAUsableMinimum) {

@@ -99,6 +99,12 @@ TEST_F(MalformedData, EachProblemGivesOneClearLineAndNoScene) {
          {"object /Enemy, set \"Gun:Gun.volume\", field volume: expected float, got true"}},
         {"set: dangling reference", R"({"objects": [{"template": "Enemy", "set": {"Stats.target": "/X"}}]})",
          {"leads nowhere"}},
+        {"float past its bounds", R"({"objects": [{"name": "G", "components": [{"type": "Gun", "fields": {"volume": 1.5}}]}]})",
+         {"bad.json: object /G, component Gun, field volume: expected 0 to 1, got 1.5"}},
+        {"set: float past its bounds", R"({"objects": [{"template": "Enemy", "set": {"Gun:Gun.volume": -0.1}}]})",
+         {"set \"Gun:Gun.volume\", field volume: expected 0 to 1, got -0.1"}},
+        {"word not among the choices", R"({"objects": [{"name": "G", "components": [{"type": "Gun", "fields": {"finish": "shiny"}}]}]})",
+         {"component Gun, field finish: unknown value \"shiny\" (expected one of: matt, gloss)"}},
         {"template instance with components",
          R"({"objects": [{"template": "Enemy", "components": []}]})", {"unknown key \"components\""}},
     };

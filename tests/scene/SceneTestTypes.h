@@ -78,8 +78,11 @@ public:
 class Gun : public Component {
     MS_COMPONENT(Gun, Component)
 public:
-    static void Bind(TypeBuilder<Gun>& t) { t.Field("volume", &Gun::volume).Field("owner", &Gun::owner); }
+    static void Bind(TypeBuilder<Gun>& t) {
+        t.Field("volume", &Gun::volume).Range(0, 1).Field("owner", &Gun::owner).Field("finish", &Gun::finish).OneOf({"matt", "gloss"});
+    }
     float volume = 1.0f;
+    std::string finish = "matt";
     Ref<Stats> owner;
 };
 

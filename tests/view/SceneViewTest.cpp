@@ -16,7 +16,7 @@ namespace {
 class FrameCollectorTest : public testing::Test, public EngineFixture {
 protected:
     // Mesh ids are the shape's number plus one, so the test can tell shapes apart.
-    FrameCollector collector{[](gfx::PrimitiveShape s) { return static_cast<gfx::MeshId>(s) + 1; }, {}};
+    FrameCollector collector{[](const gfx::ShapeParams& s) { return static_cast<gfx::MeshId>(s.shape) + 1; }, {}};
 
     MeshRenderer* AddMesh(const std::string& name, const std::string& mesh, Vec3 position) {
         GameObject* o = scene->CreateObject(name);

@@ -42,6 +42,8 @@ public:
     explicit Material(std::string name) : Asset(kAssetKind, std::move(name)) {}
     Color baseColor{0.8f, 0.8f, 0.8f, 1};
     Color emissive{0, 0, 0, 1};
+    float specular = 0;     // strength of the sun's highlight, 0..1
+    float shininess = 32;   // its tightness: higher is a smaller, sharper spot
     std::string texture;              // relative to data/, optional
 };
 

@@ -18,6 +18,8 @@ struct Material {
     Color baseColor{1, 1, 1, 1};  // alpha below 1 draws blended, after the opaque pass
     Vec3 emissive{0, 0, 0};
     TextureId texture = 0;
+    float specular = 0;    // sun highlight strength
+    float shininess = 32;
 };
 
 struct DrawInstance {

@@ -22,6 +22,7 @@ enum : GLuint {
     kModel0 = 3,   // 3..6
     kNormal0 = 7,  // 7..9
     kColor = 10, kEmissive = 11,
+    kSpecular = 12,  // strength, shininess
 };
 
 // Round meshes whose bounding sphere is narrower than this on screen (radius, in pixels) are drawn
@@ -88,36 +89,35 @@ bool Renderer::Init(std::string& error) {
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
     glBindVertexArray(0);
 
-    for (int s = 0; s < 6; ++s) {
-        const auto shape = static_cast<PrimitiveShape>(s);
-        primitives_[s] = AddMesh(Primitives::Make(shape));
+    for (int s = 0; s < kPrimitiveShapeCount; ++s) {
+        primitives_[s] = Shape(ShapeParams{static_cast<PrimitiveShape>(s)});
         if (!primitives_[s]) {
             error = "cannot build the primitive meshes";
             return false;
         }
-        meshes_[primitives_[s] - 1].closed = shape != PrimitiveShape::Plane;
-    }
-    // Coarser round shapes for when they are small on screen; added after the six so the
-    // primitive ids stay 1..6.
-    const std::pair<PrimitiveShape, MeshData> coarse[] = {
-        {PrimitiveShape::Sphere, Primitives::Sphere(8, 6)},
-        {PrimitiveShape::Cylinder, Primitives::Cylinder(8)},
-        {PrimitiveShape::Capsule, Primitives::Capsule(8, 6)},
-    };
-    for (const auto& [shape, mesh] : coarse) {
-        const MeshId id = AddMesh(mesh);
-        if (!id) {
-            error = "cannot build the primitive meshes";
-            return false;
-        }
-        meshes_[Primitive(shape) - 1].coarse = id;
-        meshes_[id - 1].closed = true;
     }
     if (const GLenum e = glGetError(); e != GL_NO_ERROR) {
         error = "OpenGL error " + std::to_string(e) + " while setting up the renderer";
         return false;
     }
     return true;
+}
+
+MeshId Renderer::Shape(const ShapeParams& params) {
+    const std::uint64_t key = params.Key();
+    if (const auto it = shapes_.find(key); it != shapes_.end()) return it->second;
+    const MeshId id = AddMesh(Primitives::Make(params));
+    if (!id) return 0;
+    meshes_[id - 1].closed = params.shape != PrimitiveShape::Plane;
+    if (params.IsRound()) {
+        // Added after the full mesh, so the plain shapes' ids stay in order.
+        if (const MeshId coarse = AddMesh(Primitives::Make(params, true))) {
+            meshes_[id - 1].coarse = coarse;
+            meshes_[coarse - 1].closed = true;
+        }
+    }
+    shapes_.emplace(key, id);
+    return id;
 }
 
 Renderer::~Renderer() {
@@ -175,7 +175,7 @@ MeshId Renderer::AddMesh(const MeshData& mesh) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
                  mesh.indices.data(), GL_STATIC_DRAW);
-    for (GLuint a = kModel0; a <= kEmissive; ++a) {
+    for (GLuint a = kModel0; a <= kSpecular; ++a) {
         glEnableVertexAttribArray(a);
         glVertexAttribDivisor(a, 1);
     }
@@ -286,6 +286,8 @@ void Renderer::BuildBatches(const RenderFrame& frame, const Mat4& viewProj, cons
             out.emissive[0] = d.material.emissive.x;
             out.emissive[1] = d.material.emissive.y;
             out.emissive[2] = d.material.emissive.z;
+            out.specular[0] = d.material.specular;
+            out.specular[1] = d.material.shininess;
             Batch* last = batches.empty() ? nullptr : &batches.back();
             if (last && last->mesh == it.mesh &&
                 (depthOnly || (last->texture == it.texture && last->transparent == it.transparent)))
@@ -325,6 +327,8 @@ void Renderer::BindInstances(const GpuMesh& mesh, int first) const {
                           reinterpret_cast<void*>(base + offsetof(InstanceData, color)));
     glVertexAttribPointer(kEmissive, 3, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<void*>(base + offsetof(InstanceData, emissive)));
+    glVertexAttribPointer(kSpecular, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(base + offsetof(InstanceData, specular)));
 }
 
 void Renderer::EnsureShadowMap(int size) {

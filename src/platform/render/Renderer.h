@@ -5,6 +5,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/render/GlProgram.h"
@@ -32,6 +33,9 @@ public:
     // Returns 0 (and logs why) for an empty mesh or one with bad indices.
     MeshId AddMesh(const MeshData& mesh);
     MeshId Primitive(PrimitiveShape shape) const { return primitives_[static_cast<int>(shape)]; }
+    // The mesh for a shape with these proportions, built the first time it is asked for (with its
+    // coarse version where round); 0 if it cannot be built.
+    MeshId Shape(const ShapeParams& params);
     // Returns 0 for an empty image.
     TextureId AddTexture(const Bitmap& image);
 
@@ -79,6 +83,7 @@ private:
         float normal[9];
         float color[4];
         float emissive[3];
+        float specular[2];
     };
 
     Renderer() = default;
@@ -106,7 +111,8 @@ private:
     std::vector<GpuMesh> meshes_;  // index = id - 1
     std::vector<std::unique_ptr<Texture>> textures_;
     std::unique_ptr<Texture> white_;
-    std::array<MeshId, 6> primitives_{};
+    std::array<MeshId, kPrimitiveShapeCount> primitives_{};
+    std::unordered_map<std::uint64_t, MeshId> shapes_;  // by ShapeParams::Key
 
     std::vector<Item> mainItems_, shadowItems_;  // reused between frames
     std::vector<InstanceData> instanceData_;

@@ -173,9 +173,13 @@ std::unique_ptr<Asset> ReadMusic(EntryReader& r, const std::string& name) {
 
 std::unique_ptr<Asset> ReadMaterial(EntryReader& r, const std::string& name) {
     auto m = std::make_unique<Material>(name);
-    r.AllowOnly({"color", "emissive", "texture"});
+    r.AllowOnly({"color", "emissive", "specular", "shininess", "texture"});
     m->baseColor = r.Get<Color>("color", m->baseColor);
     m->emissive = r.Get<Color>("emissive", m->emissive);
+    m->specular = r.Get<float>("specular", m->specular);
+    m->shininess = r.Get<float>("shininess", m->shininess);
+    r.Range("specular", m->specular, 0.0f, 1.0f);
+    r.Range("shininess", m->shininess, 1.0f, 256.0f);
     m->texture = r.File("texture", &ImageReadable);
     return m;
 }

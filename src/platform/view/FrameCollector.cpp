@@ -67,7 +67,7 @@ void FrameCollector::Collect(const Scene& scene, gfx::RenderFrame& frame) {
     for (Component* c : found_) {
         const auto* r = static_cast<const MeshRenderer*>(c);
         if (!r->IsActiveAndEnabled()) continue;
-        const auto shape = r->Shape();
+        const auto shape = r->ShapeWithParams();
         if (!shape) continue;
         gfx::DrawInstance d;
         d.mesh = meshes_(*shape);
@@ -77,6 +77,8 @@ void FrameCollector::Collect(const Scene& scene, gfx::RenderFrame& frame) {
         if (const Material* m = r->MainMaterial()) {
             d.material.baseColor = m->baseColor;
             d.material.emissive = {m->emissive.r, m->emissive.g, m->emissive.b};
+            d.material.specular = m->specular;
+            d.material.shininess = m->shininess;
             if (!m->texture.empty() && textures_) d.material.texture = textures_(m->texture);
         }
         d.material.emissive += r->glow;

@@ -18,7 +18,7 @@ class Scene;
 // active and enabled MeshRenderer with a known mesh.
 class FrameCollector {
 public:
-    using MeshLookup = std::function<gfx::MeshId(gfx::PrimitiveShape)>;
+    using MeshLookup = std::function<gfx::MeshId(const gfx::ShapeParams&)>;
     using TextureLookup = std::function<gfx::TextureId(const std::string& file)>;
 
     FrameCollector(MeshLookup meshes, TextureLookup textures);

@@ -10,6 +10,10 @@ namespace ms {
 
 void MeshRenderer::Bind(TypeBuilder<MeshRenderer>& t) {
     t.Field("mesh", &MeshRenderer::mesh)
+     .OneOf({"box", "sphere", "cylinder", "capsule", "plane", "wedge", "hemisphere", "torus"})
+     .Field("bevel", &MeshRenderer::bevel).Range(0, 0.25f)
+     .Field("topRadius", &MeshRenderer::topRadius).Range(0, 1)
+     .Field("thickness", &MeshRenderer::thickness).Range(0.05f, 0.9f)
      .Field("materials", &MeshRenderer::materials)
      .Field("castShadows", &MeshRenderer::castShadows)
      .Field("isStatic", &MeshRenderer::isStatic);
@@ -17,17 +21,25 @@ void MeshRenderer::Bind(TypeBuilder<MeshRenderer>& t) {
 
 std::optional<gfx::PrimitiveShape> MeshRenderer::ShapeFromName(const std::string& name) {
     using gfx::PrimitiveShape;
-    static constexpr std::array<std::pair<const char*, PrimitiveShape>, 6> kNames{{
+    static constexpr std::array<std::pair<const char*, PrimitiveShape>, gfx::kPrimitiveShapeCount> kNames{{
         {"box", PrimitiveShape::Box},
         {"sphere", PrimitiveShape::Sphere},
         {"cylinder", PrimitiveShape::Cylinder},
         {"capsule", PrimitiveShape::Capsule},
         {"plane", PrimitiveShape::Plane},
         {"wedge", PrimitiveShape::Wedge},
+        {"hemisphere", PrimitiveShape::Hemisphere},
+        {"torus", PrimitiveShape::Torus},
     }};
     for (const auto& [text, shape] : kNames)
         if (name == text) return shape;
     return std::nullopt;
+}
+
+std::optional<gfx::ShapeParams> MeshRenderer::ShapeWithParams() const {
+    const auto shape = Shape();
+    if (!shape) return std::nullopt;
+    return gfx::ShapeParams{*shape, bevel, topRadius, thickness};
 }
 
 const Material* MeshRenderer::MainMaterial() const {

@@ -64,7 +64,7 @@ bool ViewSystem::Open(const ViewOptions& options, std::string& error) {
         return false;
     }
     gfx::Renderer* r = renderer_.get();
-    collector_ = std::make_unique<FrameCollector>([r](gfx::PrimitiveShape s) { return r->Primitive(s); },
+    collector_ = std::make_unique<FrameCollector>([r](const gfx::ShapeParams& s) { return r->Shape(s); },
                                                   [this](const std::string& file) { return TextureFor(file); });
     devices_.OpenGamepads();
     pacer_ = FramePacer(options.maxFramesPerSecond);

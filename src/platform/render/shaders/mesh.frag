@@ -3,6 +3,7 @@ in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
 in vec3 vEmissive;
+in vec2 vSpecular;
 in vec4 vShadow;
 uniform sampler2D uTex;
 uniform sampler2DShadow uShadowMap;
@@ -46,6 +47,11 @@ void main() {
     float shade = diffuse > 0.0 ? mix(1.0, Lit(), uShadowStrength) : 1.0;
     vec3 color = base.rgb * (uAmbient + uLightColor * diffuse * shade) + vEmissive;
     if (uPointCount > 0) color += base.rgb * PointLights(n, vWorld);
+    // Material highlight (Blinn-Phong), in the sun only.
+    if (vSpecular.x > 0.0 && diffuse > 0.0) {
+        vec3 h = normalize(normalize(uCameraPos - vWorld) - uLightDir);
+        color += uLightColor * (vSpecular.x * shade * pow(max(dot(n, h), 0.0), vSpecular.y));
+    }
     if (uFogMode != 0) {
         float d = length(vWorld - uCameraPos);
         float f = uFogMode == 1 ? clamp((uFogParams.y - d) / max(uFogParams.y - uFogParams.x, 1e-3), 0.0, 1.0)

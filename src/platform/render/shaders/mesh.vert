@@ -10,6 +10,7 @@ layout(location = 8) in vec3 iNormal1;
 layout(location = 9) in vec3 iNormal2;
 layout(location = 10) in vec4 iColor;
 layout(location = 11) in vec3 iEmissive;
+layout(location = 12) in vec2 iSpecular;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 out vec3 vWorld;
@@ -17,6 +18,7 @@ out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
 out vec3 vEmissive;
+out vec2 vSpecular;
 out vec4 vShadow;
 invariant gl_Position;  // the depth pre-pass computes the same
 void main() {
@@ -26,6 +28,7 @@ void main() {
     vUv = aUv;
     vColor = iColor;
     vEmissive = iEmissive;
+    vSpecular = iSpecular;
     vShadow = uLightViewProj * world;
     gl_Position = uViewProj * world;
 }
