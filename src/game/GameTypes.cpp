@@ -23,6 +23,7 @@
 #include "enemies/CiviliansAI.h"
 #include "level/FormSwap.h"
 #include "level/GameManager.h"
+#include "level/LevelLook.h"
 #include "level/LevelStats.h"
 #include "level/SpawnLocation.h"
 #include "level/Timer.h"
@@ -109,6 +110,7 @@ void RegisterGameTypes() {
     RegisterComponent<FormSwap>();
     RegisterComponent<TyreMovement>();
     RegisterComponent<CarDamage>();
+    RegisterComponent<LevelLook>();
 }
 
 }  // namespace ms

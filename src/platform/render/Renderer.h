@@ -32,7 +32,7 @@ public:
     MeshId AddMesh(const MeshData& mesh);
     MeshId Primitive(PrimitiveShape shape) const { return primitives_[static_cast<int>(shape)]; }
     // Returns 0 for an empty image.
-    TextureId AddTexture(const Bitmap& image);
+    TextureId AddTexture(const Bitmap& image, const TextureMapping& mapping = {});
 
     // Draws into the current framebuffer's (0, 0, width, height) viewport.
     void Render(const RenderFrame& frame, int width, int height);
@@ -98,6 +98,7 @@ private:
     std::unique_ptr<GlProgram> meshProgram_, shadowProgram_, skyProgram_, particleProgram_;
     std::vector<GpuMesh> meshes_;  // index = id - 1
     std::vector<std::unique_ptr<Texture>> textures_;
+    std::vector<TextureMapping> mappings_;  // index = id - 1
     std::unique_ptr<Texture> white_;
     std::array<MeshId, 6> primitives_{};
 
