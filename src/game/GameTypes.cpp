@@ -23,6 +23,7 @@
 #include "enemies/CiviliansAI.h"
 #include "level/FormSwap.h"
 #include "level/GameManager.h"
+#include "level/LevelLook.h"
 #include "level/LevelStats.h"
 #include "level/SpawnLocation.h"
 #include "level/Timer.h"
@@ -111,6 +112,7 @@ void RegisterGameTypes() {
     RegisterComponent<TyreMovement>();
     RegisterComponent<TyreSmoke>();
     RegisterComponent<CarDamage>();
+    RegisterComponent<LevelLook>();
 }
 
 }  // namespace ms

@@ -7,6 +7,7 @@
 
 #include "SceneTestTypes.h"
 #include "TempDir.h"
+#include "platform/core/AssetTypes.h"
 #include "platform/render/Bitmap.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/core/Engine.h"
@@ -174,6 +175,16 @@ TEST_F(MalformedData, AssetErrorsNameTheEntry) {
         {R"({"sprites": {"s": {"shape": "rect", "width": 5000}}})", "field width: expected 1 to 4096, got 5000"},
         {R"({"materials": {"m": {"color": [1, 0]}}})", "materials \"m\", field color: expected colour"},
         {R"({"meshes": {}})", "unknown key \"meshes\""},
+        {R"({"textures": {"t": {"wall": "#ffffff"}}})", "textures \"t\": a texture needs a \"pattern\""},
+        {R"({"textures": {"t": {"pattern": "tartan"}}})", "textures \"t\": unknown pattern \"tartan\""},
+        {R"({"textures": {"t": {"pattern": "brick", "litRatio": 1.5}}})", "field litRatio: expected 0 to 1, got 1.5"},
+        {R"({"textures": {"t": {"pattern": "brick", "floorHeight": 0}}})", "field floorHeight: expected 0.5 to 50"},
+        {R"({"textures": {"t": {"pattern": "glass", "windowWidth": 1}}})", "field windowWidth: expected 0.05 to 0.95"},
+        {R"({"textures": {"t": {"pattern": "glass", "doors": 2}}})", "unknown key \"doors\""},
+        {R"({"textures": {"t": {"pattern": "glass", "wall": "teal"}}})", "textures \"t\", field wall: expected colour"},
+        {R"({"materials": {"m": {"facade": "nowhere"}}})", "materials \"m\", field facade: no texture named \"nowhere\""},
+        {R"({"materials": {"m": {"facade": "t", "texture": "sprites/good.png"}}, "textures": {"t": {"pattern": "glow"}}})",
+         "either \"texture\" or \"facade\""},
         {R"({"sprites": {"fresh": {"shape": "rect"}, "icon": {"shape": "rect"}}})", "already loaded"},
     };
     for (const auto& [text, expected] : cases) {
@@ -183,6 +194,21 @@ TEST_F(MalformedData, AssetErrorsNameTheEntry) {
         EXPECT_NE(error.find(expected), std::string::npos) << error;
         EXPECT_EQ(Assets::Find(AssetKind::Sprite, "fresh"), nullptr);
     }
+}
+
+TEST_F(MalformedData, MaterialsFindTheirMadeTexture) {
+    std::string error;
+    ASSERT_TRUE(AssetLibrary::LoadText(R"({"materials": {"front": {"facade": "walls"}},
+                                           "textures": {"walls": {"pattern": "brick", "litRatio": 0.25, "seed": 3}}})",
+                                       "assets.json", kDataDir, error))
+        << error;
+    const auto* m = static_cast<const Material*>(Assets::Find(AssetKind::Material, "front"));
+    const auto* t = static_cast<const FacadeTexture*>(Assets::Find(AssetKind::Texture, "walls"));
+    ASSERT_NE(m, nullptr);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(m->facade, t);
+    EXPECT_FLOAT_EQ(t->litRatio, 0.25f);
+    EXPECT_EQ(t->seed, 3);
 }
 
 // A PNG that is nothing but its header, claiming a size: enough for a decoder to size its memory by.

@@ -12,6 +12,7 @@ const char* AssetKindName(AssetKind kind) {
         case AssetKind::AnimatorController: return "animator controller";
         case AssetKind::Mesh: return "mesh";
         case AssetKind::Font: return "font";
+        case AssetKind::Texture: return "texture";
         case AssetKind::Count: break;
     }
     return "asset";

@@ -8,7 +8,7 @@
 
 namespace ms {
 
-enum class AssetKind { Sprite, Sound, Material, AnimatorController, Mesh, Font, Count };
+enum class AssetKind { Sprite, Sound, Material, AnimatorController, Mesh, Font, Texture, Count };
 
 const char* AssetKindName(AssetKind kind);
 

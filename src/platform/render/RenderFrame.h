@@ -57,7 +57,8 @@ struct Sky {
     Color top{0.25f, 0.45f, 0.80f, 1};
     Color horizon{0.70f, 0.78f, 0.86f, 1};
     Color ground{0.30f, 0.30f, 0.32f, 1};
-    bool sun = true;  // a glow where the light comes from
+    bool sun = true;  // a disc and a glow where the light comes from
+    float clouds = 0.45f;  // share of the sky under cloud, 0..1
 };
 
 struct ShadowSettings {
@@ -70,7 +71,9 @@ struct ShadowSettings {
 struct RenderFrame {
     RenderCamera camera;
     DirectionalLight light;
-    Color ambient{0.35f, 0.38f, 0.42f, 1};
+    Color ambient{0.35f, 0.38f, 0.42f, 1};       // from the sky, on faces turned up
+    Color groundAmbient{0.22f, 0.21f, 0.20f, 1};  // bounced off the ground, on faces turned down
+    Color windowLight{0, 0, 0, 1};  // what lit windows and lamp glass give off (night looks)
     Fog fog;
     Sky sky;
     ShadowSettings shadows;

@@ -185,10 +185,11 @@ MeshId Renderer::AddMesh(const MeshData& mesh) {
     return static_cast<MeshId>(meshes_.size());
 }
 
-TextureId Renderer::AddTexture(const Bitmap& image) {
+TextureId Renderer::AddTexture(const Bitmap& image, const TextureMapping& mapping) {
     auto tex = Texture::FromBitmap(image);
     if (!tex) return 0;
     textures_.push_back(std::move(tex));
+    mappings_.push_back(mapping);
     return static_cast<TextureId>(textures_.size());
 }
 
@@ -485,6 +486,7 @@ void Renderer::DrawSky(const RenderFrame& frame, float aspect) {
     const Vec3 sun = -frame.light.direction.Normalized();
     glUniform3f(skyProgram_->Uniform("uSunDir"), sun.x, sun.y, sun.z);
     SetColor3(skyProgram_->Uniform("uSunColor"), frame.light.color, frame.sky.sun ? 1.0f : 0.0f);
+    glUniform1f(skyProgram_->Uniform("uClouds"), std::clamp(frame.sky.clouds, 0.0f, 1.0f));
     glBindVertexArray(emptyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats_.drawCalls;
@@ -511,6 +513,8 @@ void Renderer::DrawMeshes(const RenderFrame& frame, const Mat4& viewProj, const 
     glUniform3f(p.Uniform("uLightDir"), dir.x, dir.y, dir.z);
     SetColor3(p.Uniform("uLightColor"), frame.light.color, std::max(frame.light.intensity, 0.0f));
     SetColor3(p.Uniform("uAmbient"), frame.ambient);
+    SetColor3(p.Uniform("uGroundAmbient"), frame.groundAmbient);
+    SetColor3(p.Uniform("uWindowLight"), frame.windowLight);
     glUniform3f(p.Uniform("uCameraPos"), frame.camera.position.x, frame.camera.position.y, frame.camera.position.z);
     glUniform1i(p.Uniform("uFogMode"), static_cast<int>(frame.fog.mode));
     SetColor3(p.Uniform("uFogColor"), frame.fog.color);
@@ -518,6 +522,8 @@ void Renderer::DrawMeshes(const RenderFrame& frame, const Mat4& viewProj, const 
     glUniform1f(p.Uniform("uShadowStrength"), std::clamp(frame.shadows.strength, 0.0f, 1.0f));
     glUniform1i(p.Uniform("uShadows"), shadows ? 1 : 0);
     glUniform1i(p.Uniform("uShadowFilter"), std::clamp(quality_.shadowFilter, 0, 8));
+    glUniform1f(p.Uniform("uShadowTexel"), 1.0f / static_cast<float>(std::max(shadowSize_, 1)));
+    const GLint tileLoc = p.Uniform("uTexTile"), glowLoc = p.Uniform("uGlowMask");
     SetPointLights(frame);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadows ? shadowTex_ : 0);
@@ -543,6 +549,7 @@ void Renderer::DrawMeshes(const RenderFrame& frame, const Mat4& viewProj, const 
 
     bool blending = false;
     GLuint boundTex = 0;
+    TextureId boundId = std::numeric_limits<TextureId>::max();
     for (const Batch& b : batches_) {
         if (b.transparent && !blending) {
             // The sky goes in between: after the opaque pass it only shades uncovered pixels, and
@@ -559,6 +566,15 @@ void Renderer::DrawMeshes(const RenderFrame& frame, const Mat4& viewProj, const 
         if (tex != boundTex) {
             glBindTexture(GL_TEXTURE_2D, tex);
             boundTex = tex;
+        }
+        if (b.texture != boundId) {
+            const TextureMapping none;
+            const TextureMapping& map = b.texture && b.texture <= mappings_.size() ? mappings_[b.texture - 1] : none;
+            // Laid by world position only with a sane tile; the shader divides by it.
+            const bool world = map.tileWidth > 1e-3f && map.tileHeight > 1e-3f;
+            glUniform2f(tileLoc, world ? 1.0f / map.tileWidth : 0.0f, world ? 1.0f / map.tileHeight : 0.0f);
+            glUniform1i(glowLoc, map.glowMask ? 1 : 0);
+            boundId = b.texture;
         }
         const GpuMesh& m = meshes_[b.mesh - 1];
         BindInstances(m, b.first);

@@ -37,7 +37,7 @@ public:
     // coarse version where round); 0 if it cannot be built.
     MeshId Shape(const ShapeParams& params);
     // Returns 0 for an empty image.
-    TextureId AddTexture(const Bitmap& image);
+    TextureId AddTexture(const Bitmap& image, const TextureMapping& mapping = {});
 
     // Draws into the current framebuffer's (0, 0, width, height) viewport. Below full resolution
     // (RenderQuality::resolutionScale) the scene is drawn offscreen at the scaled size and stretched
@@ -110,6 +110,7 @@ private:
     std::unique_ptr<GlProgram> meshProgram_, depthProgram_, shadowProgram_, skyProgram_, particleProgram_;
     std::vector<GpuMesh> meshes_;  // index = id - 1
     std::vector<std::unique_ptr<Texture>> textures_;
+    std::vector<TextureMapping> mappings_;  // index = id - 1
     std::unique_ptr<Texture> white_;
     std::array<MeshId, kPrimitiveShapeCount> primitives_{};
     std::unordered_map<std::uint64_t, MeshId> shapes_;  // by ShapeParams::Key

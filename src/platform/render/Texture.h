@@ -9,6 +9,16 @@
 
 namespace ms::gfx {
 
+// How a mesh texture lies on surfaces. With a tile size it is laid by world position (walls by
+// their height and run along the wall, floors and roofs from above), so one facade keeps its windows
+// one storey tall on a building of any size. A glow mask texture's alpha says how much of the
+// scene's window light each texel gives off, instead of how opaque it is.
+struct TextureMapping {
+    float tileWidth = 0;   // metres one repeat covers along a wall; 0 = the mesh's own UVs
+    float tileHeight = 0;  // metres one repeat covers upward
+    bool glowMask = false;
+};
+
 // A 2D texture in GPU memory.
 class Texture {
 public:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -24,6 +25,7 @@ namespace fs = std::filesystem;
 
 constexpr std::initializer_list<const char*> kShapes = {"rect", "circle", "roundrect", "ring", "arrow"};
 constexpr std::initializer_list<const char*> kSynths = {"beep", "noise", "explosion", "step", "shot", "chirp"};
+constexpr std::initializer_list<const char*> kPatterns = {"brick", "concrete", "glass", "glow", "stripes"};
 
 std::string Join(std::initializer_list<const char*> names) {
     std::string s;
@@ -111,6 +113,10 @@ public:
             reader_.context().Fail(what);
         };
     }
+    void Fail(const char* key, const std::string& what) {
+        reader_.context().SetField(key);
+        reader_.context().Fail(what);
+    }
     void Range(const char* key, float value, float lo, float hi) {
         if (value < lo || value > hi) {
             reader_.context().SetField(key);
@@ -174,6 +180,39 @@ std::unique_ptr<Asset> ReadMusic(EntryReader& r, const std::string& name) {
 std::unique_ptr<Asset> ReadMaterial(EntryReader& r, const std::string& name) {
     auto m = std::make_unique<Material>(name);
     r.AllowOnly({"color", "emissive", "specular", "shininess", "texture"});
+    }
+std::unique_ptr<Asset> ReadTexture(EntryReader& r, const std::string& name) {
+    auto t = std::make_unique<FacadeTexture>(name);
+    r.AllowOnly({"pattern", "wall", "window", "frame", "bayWidth", "floorHeight", "windowWidth", "windowHeight",
+                 "litRatio", "seed"});
+    if (!r.Has("pattern")) r.Fail("a texture needs a \"pattern\" (expected " + Join(kPatterns) + ")");
+    t->pattern = r.Get<std::string>("pattern", t->pattern);
+    if (!Contains(kPatterns, t->pattern)) r.Fail("unknown pattern \"" + t->pattern + "\" (expected " + Join(kPatterns) + ")");
+    t->wall = r.Get<Color>("wall", t->wall);
+    t->window = r.Get<Color>("window", t->window);
+    t->frame = r.Get<Color>("frame", t->frame);
+    t->bayWidth = r.Get<float>("bayWidth", t->bayWidth);
+    t->floorHeight = r.Get<float>("floorHeight", t->floorHeight);
+    t->windowWidth = r.Get<float>("windowWidth", t->windowWidth);
+    t->windowHeight = r.Get<float>("windowHeight", t->windowHeight);
+    t->litRatio = r.Get<float>("litRatio", t->litRatio);
+    t->seed = r.Get<int>("seed", t->seed);
+    // A bay or storey under half a metre would need more pixels than the texture has to show a window.
+    r.Range("bayWidth", t->bayWidth, 0.5f, 50.0f);
+    r.Range("floorHeight", t->floorHeight, 0.5f, 50.0f);
+    r.Range("windowWidth", t->windowWidth, 0.05f, 0.95f);
+    r.Range("windowHeight", t->windowHeight, 0.05f, 0.95f);
+    r.Range("litRatio", t->litRatio, 0.0f, 1.0f);
+    return t;
+}
+
+// Textures are read before materials, so a material can name one from anywhere in the file.
+using TextureNames = std::map<std::string, const FacadeTexture*, std::less<>>;
+
+std::unique_ptr<Asset> ReadMaterial(EntryReader& r, const std::string& name, const TextureNames& textures) {
+    auto m = std::make_unique<Material>(name);
+    r.AllowOnly({"color", "emissive", "texture", "facade"});
+    if (r.Has("texture") && r.Has("facade")) r.Fail("a material takes either \"texture\" or \"facade\", not both");
     m->baseColor = r.Get<Color>("color", m->baseColor);
     m->emissive = r.Get<Color>("emissive", m->emissive);
     m->specular = r.Get<float>("specular", m->specular);
@@ -181,6 +220,16 @@ std::unique_ptr<Asset> ReadMaterial(EntryReader& r, const std::string& name) {
     r.Range("specular", m->specular, 0.0f, 1.0f);
     r.Range("shininess", m->shininess, 1.0f, 256.0f);
     m->texture = r.File("texture", &ImageReadable);
+    if (const std::string facade = r.Get<std::string>("facade", ""); r.Has("facade")) {
+        const auto it = textures.find(facade);
+        if (it != textures.end()) {
+            m->facade = it->second;
+        } else if (const Asset* loaded = Assets::Find(AssetKind::Texture, facade)) {
+            m->facade = static_cast<const FacadeTexture*>(loaded);
+        } else {
+            r.Fail("facade", "no texture named \"" + facade + "\" in \"textures\"");
+        }
+    }
     return m;
 }
 
@@ -227,6 +276,7 @@ bool AssetLibrary::LoadText(std::string_view text, const std::string& file, cons
                               &Engine::Current().Services().Get<AssetTable>()};
     BlueprintReader reader(file, false, none);
     std::vector<std::unique_ptr<Asset>> loaded;
+    TextureNames textures;
     try {
         if (!doc.is_object()) reader.context().Fail("expected an object {\"sprites\": ..., \"sounds\": ..., \"materials\": ...}");
         for (const auto& [group, entries] : doc.items()) {
@@ -248,6 +298,28 @@ bool AssetLibrary::LoadText(std::string_view text, const std::string& file, cons
                 });
                 if (twice || Assets::Find(asset->Kind(), name)) r.Fail("an asset of this kind and name is already loaded");
                 loaded.push_back(std::move(asset));
+        // Two rounds: textures first, as materials point at them.
+        for (const bool texturesRound : {true, false}) {
+            for (const auto& [group, entries] : doc.items()) {
+                if (group.size() >= 2 && group[0] == '/' && group[1] == '/') continue;
+                if ((group == "textures") != texturesRound) continue;
+                using ReadFn = std::unique_ptr<Asset> (*)(EntryReader&, const std::string&);
+                ReadFn read = group == "sprites" ? &ReadSprite : group == "sounds" ? &ReadSound
+                              : group == "textures" ? &ReadTexture : nullptr;
+                if (!read && group != "materials")
+                    reader.context().Fail("unknown key \"" + group + "\" (expected sprites, sounds, materials, textures)");
+                if (!entries.is_object()) {
+                    reader.context().Fail("\"" + group + "\": expected an object of name: entry, got " +
+                                          DataContext::Describe(entries));
+                }
+                for (const auto& [name, entry] : entries.items()) {
+                    if (name.empty()) reader.context().Fail("\"" + group + "\": an asset needs a name");
+                    EntryReader r(reader, dataDir, group + " \"" + name + "\"", entry);
+                    std::unique_ptr<Asset> asset = read ? read(r, name) : ReadMaterial(r, name, textures);
+                    if (Assets::Find(asset->Kind(), name)) r.Fail("an asset of this kind and name is already loaded");
+                    if (texturesRound) textures.emplace(name, static_cast<const FacadeTexture*>(asset.get()));
+                    loaded.push_back(std::move(asset));
+                }
             }
         }
     } catch (const DataError& e) {

@@ -49,6 +49,10 @@ void FrameCollector::Collect(const Scene& scene, gfx::RenderFrame& frame) {
         frame.light.color = light->color;
         frame.light.intensity = std::max(light->intensity, 0.0f);
         frame.ambient = light->ambientColor;
+        frame.groundAmbient = light->groundColor;
+        frame.windowLight = light->windowLight;
+        frame.sky.top = light->skyColor;
+        frame.sky.clouds = light->cloudCover;
         frame.shadows.enabled = light->shadows;
         if (light->fogDensity > 0) {
             frame.fog.mode = gfx::FogMode::Exponential;
@@ -79,7 +83,7 @@ void FrameCollector::Collect(const Scene& scene, gfx::RenderFrame& frame) {
             d.material.emissive = {m->emissive.r, m->emissive.g, m->emissive.b};
             d.material.specular = m->specular;
             d.material.shininess = m->shininess;
-            if (!m->texture.empty() && textures_) d.material.texture = textures_(m->texture);
+            if ((m->facade || !m->texture.empty()) && textures_) d.material.texture = textures_(*m);
         }
         d.material.emissive += r->glow;
         frame.instances.push_back(d);

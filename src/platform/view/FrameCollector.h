@@ -12,6 +12,7 @@ namespace ms {
 class Camera;
 class Component;
 class Light;
+class Material;
 class Scene;
 
 // Gathers a scene's 3D view into a RenderFrame: the drawing camera, the light, and one instance per
@@ -19,7 +20,7 @@ class Scene;
 class FrameCollector {
 public:
     using MeshLookup = std::function<gfx::MeshId(const gfx::ShapeParams&)>;
-    using TextureLookup = std::function<gfx::TextureId(const std::string& file)>;
+    using TextureLookup = std::function<gfx::TextureId(const Material& material)>;
 
     FrameCollector(MeshLookup meshes, TextureLookup textures);
 

@@ -13,6 +13,7 @@
 #include "platform/services/Platform.h"
 #include "platform/ui/Button.h"
 #include "platform/view/ButtonKey.h"
+#include "platform/view/FacadeImages.h"
 #include "platform/view/Joystick.h"
 #include "platform/view/ParticleBurst.h"
 #include "platform/view/ScreenFlash.h"
@@ -65,7 +66,7 @@ bool ViewSystem::Open(const ViewOptions& options, std::string& error) {
     }
     gfx::Renderer* r = renderer_.get();
     collector_ = std::make_unique<FrameCollector>([r](const gfx::ShapeParams& s) { return r->Shape(s); },
-                                                  [this](const std::string& file) { return TextureFor(file); });
+                                                  [this](const Material& m) { return TextureFor(m); });
     devices_.OpenGamepads();
     pacer_ = FramePacer(options.maxFramesPerSecond);
     frameCap_ = options.maxFramesPerSecond;
@@ -436,6 +437,16 @@ gfx::TextureId ViewSystem::TextureFor(const std::string& file) {
     else
         Log::Write("texture \"" + file + "\": " + error);
     textures_.emplace(file, id);  // a missing file is reported once
+    return id;
+}
+
+gfx::TextureId ViewSystem::TextureFor(const Material& material) {
+    if (!material.facade) return material.texture.empty() ? 0 : TextureFor(material.texture);
+    auto it = facades_.find(material.facade);
+    if (it != facades_.end()) return it->second;
+    const gfx::TextureId id =
+        renderer_->AddTexture(FacadeImages::Make(*material.facade), FacadeImages::Mapping(*material.facade));
+    facades_.emplace(material.facade, id);
     return id;
 }
 

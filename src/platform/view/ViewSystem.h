@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/core/AssetTypes.h"
 #include "platform/core/Engine.h"
 #include "platform/render/InputDevices.h"
 #include "platform/render/LightPool.h"
@@ -136,6 +137,7 @@ private:
     gfx::SpriteId SpriteFor(const Sprite* sprite);
     gfx::SpriteId PictureFor(const HudQuad& quad);
     gfx::TextureId TextureFor(const std::string& file);
+    gfx::TextureId TextureFor(const Material& material);
     void SaveF12();
     float ScreenWidth() const;
     float ScreenHeight() const;
@@ -162,6 +164,7 @@ private:
     };
     std::map<const gfx::Bitmap*, Uploaded> pictures_;
     std::map<std::string, gfx::TextureId> textures_;
+    std::map<const FacadeTexture*, gfx::TextureId> facades_;  // made on first use, kept for the run
     // Buttons held down by a key or pad button (its code; pad buttons count from kPadCodeBase).
     std::vector<std::pair<ObjectId, int>> heldByKey_;
     std::map<std::string, float> writtenAxes_;
