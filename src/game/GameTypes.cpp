@@ -52,6 +52,9 @@
 #include "ui/StartNextScene.h"
 #include "ui/UIManager.h"
 #include "ui/WingsOpener.h"
+#include "ui/BarReadout.h"
+#include "ui/PowerReadyGlow.h"
+#include "ui/RewardLabel.h"
 
 namespace ms {
 
@@ -109,6 +112,9 @@ void RegisterGameTypes() {
     RegisterComponent<FormSwap>();
     RegisterComponent<TyreMovement>();
     RegisterComponent<CarDamage>();
+    RegisterComponent<BarReadout>();
+    RegisterComponent<RewardLabel>();
+    RegisterComponent<PowerReadyGlow>();
 }
 
 }  // namespace ms
