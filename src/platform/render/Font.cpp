@@ -5,6 +5,10 @@
 #include <fstream>
 #include <iterator>
 
+// The glyph cache packs its own shelves, but the inspector's font atlas links against this
+// rect packer: the system library's build of it does not match the header it was compiled with.
+#define STB_RECT_PACK_IMPLEMENTATION
+#include <stb/stb_rect_pack.h>
 #define STB_TRUETYPE_IMPLEMENTATION
 #include <stb/stb_truetype.h>
 
