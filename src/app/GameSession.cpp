@@ -1,5 +1,7 @@
 #include "app/GameSession.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "app/MiniMapPanel.h"
@@ -87,6 +89,14 @@ bool GameSession::OpenWindow(std::string& error) {
     options.window.vsync = chosen.vsync;
     options.window.fullscreen = chosen.fullscreen;
     options.maxFramesPerSecond = chosen.frameCap;
+    // Pictures of the HUD at other window sizes (scripts/screenshots) ask for one as WIDTHxHEIGHT.
+    if (const char* size = std::getenv("MECHSHIFT_WINDOW_SIZE")) {
+        int w = 0, h = 0;
+        if (std::sscanf(size, "%dx%d", &w, &h) == 2 && w >= 320 && h >= 240 && w <= 7680 && h <= 4320) {
+            options.window.width = w;
+            options.window.height = h;
+        }
+    }
     if (!view->Open(options, error)) return false;
     InstallMiniMapPanel();
     view_ = std::move(view);

@@ -54,6 +54,9 @@
 #include "ui/StartNextScene.h"
 #include "ui/UIManager.h"
 #include "ui/WingsOpener.h"
+#include "ui/BarReadout.h"
+#include "ui/PowerReadyGlow.h"
+#include "ui/RewardLabel.h"
 
 namespace ms {
 
@@ -113,6 +116,9 @@ void RegisterGameTypes() {
     RegisterComponent<TyreSmoke>();
     RegisterComponent<CarDamage>();
     RegisterComponent<LevelLook>();
+    RegisterComponent<BarReadout>();
+    RegisterComponent<RewardLabel>();
+    RegisterComponent<PowerReadyGlow>();
 }
 
 }  // namespace ms

@@ -7,9 +7,16 @@
 #include "platform/standins/FollowCamera.h"
 #include "platform/standins/HelicopterController.h"
 #include "platform/standins/MiniMap.h"
+#include "platform/ui/Image.h"
 #include "ui/UIManager.h"
 
 namespace ms {
+namespace {
+
+constexpr int kCrocIcon = 1;
+constexpr int kTigerIcon = 3;
+
+}  // namespace
 
 void FormSwap::Bind(TypeBuilder<FormSwap>& t) {
     t.Field("followCamera", &FormSwap::followCamera)
@@ -41,6 +48,10 @@ void FormSwap::Swap(GameObject& from, GameObject& to) {
     game.activePlayer = &to;
     game.miniMapControl->target = &to.transform();
     followCamera->target = &ChildAt(to.transform(), 0, "camera target (child 0) of '" + to.name() + "'");
+    // The HUD icon follows: the tiger has its own, after the robot, croc and bike icons.
+    UIManager& ui = *UIManager::instance;
+    const int icon = &to == ui.FlightHorse.Get() ? kTigerIcon : kCrocIcon;
+    Need(ui.dummy.Get(), "UIManager.dummy").overrideSprite = At(ui.dummyImages, icon, "UIManager.dummyImages");
 }
 
 void FormSwap::TakeOff() {

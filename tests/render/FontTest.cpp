@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -61,7 +62,7 @@ TEST_F(FontLayout, AlignsLinesWithinTheBox) {
     EXPECT_NEAR(left.first, box.x, 4.0f);
     EXPECT_NEAR(right.second, box.x + box.w, 4.0f);
     EXPECT_NEAR(centre.first - box.x, box.x + box.w - centre.second, 4.0f);
-    EXPECT_NEAR(right.first - left.first, box.w - width, 0.01f);
+    EXPECT_NEAR(right.first - left.first, box.w - width, 1.0f);  // each line starts on a whole pixel
 }
 
 TEST_F(FontLayout, GlyphsSampleInsideTheAtlas) {
@@ -83,6 +84,53 @@ TEST_F(FontLayout, UnknownAndMalformedCharactersNeverBreakLayout) {
     const std::string broken = "ok\xFF\xC3";  // stray byte, then a cut-off sequence
     EXPECT_FALSE(font_->Layout(broken, {0, 0, 200, 40}, 20, TextAlign::Left).empty());
     EXPECT_TRUE(font_->Layout("   ", {0, 0, 200, 40}, 20, TextAlign::Left).empty());
+}
+
+// Crisp text: glyphs are rasterised at the pixel size they are drawn at, so each quad covers as
+// many screen pixels as it has texels and starts on a whole pixel, at any canvas scale.
+TEST_F(FontLayout, GlyphsMapOneTexelToOnePixelAtAnyScale) {
+    for (const float scale : {0.8333f, 1.0f, 1.5f, 2.0f, 3.0f}) {
+        SCOPED_TRACE(scale);
+        font_->BeginFrame();
+        const auto quads = font_->Layout("Time 2:59", {10.3f, 7.7f, 300, 40}, 16, TextAlign::Left, scale);
+        ASSERT_FALSE(quads.empty());
+        for (const GlyphQuad& q : quads) {
+            EXPECT_NEAR(q.rect.w * scale, (q.u1 - q.u0) * font_->AtlasWidth(), 1e-3f);
+            EXPECT_NEAR(q.rect.h * scale, (q.v1 - q.v0) * font_->AtlasHeight(), 1e-3f);
+            EXPECT_NEAR(q.rect.x * scale, std::round(q.rect.x * scale), 1e-3f);
+            EXPECT_NEAR(q.rect.y * scale, std::round(q.rect.y * scale), 1e-3f);
+        }
+    }
+    // The size in pixels follows the scale: twice the density, twice the texels.
+    EXPECT_EQ(Font::PixelSizeFor(16, 1.0f), 16);
+    EXPECT_EQ(Font::PixelSizeFor(16, 2.0f), 32);
+    EXPECT_EQ(Font::PixelSizeFor(16, 0.8333f), 13);
+    const auto one = font_->Layout("H", {0, 0, 100, 100}, 20, TextAlign::Left, 1.0f);
+    const auto two = font_->Layout("H", {0, 0, 100, 100}, 20, TextAlign::Left, 2.0f);
+    ASSERT_EQ(one.size(), 1u);
+    ASSERT_EQ(two.size(), 1u);
+    EXPECT_NEAR((two[0].v1 - two[0].v0) / (one[0].v1 - one[0].v0), 2.0f, 0.15f);
+    // The same text keeps its size in canvas units whatever the scale.
+    EXPECT_NEAR(two[0].rect.h, one[0].rect.h, 1.0f);
+}
+
+// Many sizes in one frame never grow the cache past its bound; they still draw, and the frame after
+// the overflow starts the cache over so the sizes in use come back crisp.
+TEST_F(FontLayout, CacheStaysBoundedAndRecoversAfterOverflow) {
+    font_->BeginFrame();
+    for (int px = 8; px < 8 + 3 * Font::kMaxSizes; ++px)
+        EXPECT_FALSE(font_->Layout("Ag", {0, 0, 400, 200}, static_cast<float>(px), TextAlign::Left).empty()) << px;
+    EXPECT_LE(font_->CachedSizeCount(), Font::kMaxSizes);
+    font_->BeginFrame();
+    EXPECT_EQ(font_->CachedSizeCount(), 0);
+    const auto quads = font_->Layout("A", {0, 0, 400, 200}, 61, TextAlign::Left);
+    ASSERT_EQ(quads.size(), 1u);
+    EXPECT_NEAR(quads[0].rect.h, (quads[0].v1 - quads[0].v0) * font_->AtlasHeight(), 1e-3f);
+    // A steady frame adds nothing more to the atlas.
+    font_->BeginFrame();
+    const auto serial = font_->AtlasSerial();
+    font_->Layout("A", {0, 0, 400, 200}, 61, TextAlign::Left);
+    EXPECT_EQ(font_->AtlasSerial(), serial);
 }
 
 TEST(FontLoad, ErrorsNameTheFile) {

@@ -65,15 +65,24 @@ TEST_F(HudLayoutTest, FillsButtonTintsTextSizeAndKeyHints) {
     text->fontSize = 20;
 
     const HudLayout desktop = HudLayout::Build(*scene, 1280, 720, true);
-    ASSERT_EQ(desktop.quads.size(), 5u);
+    ASSERT_EQ(desktop.quads.size(), 6u);
     EXPECT_EQ(desktop.quads[0].rect, (UiRect{0, 0, 50, 20}));  // a quarter of the bar
     EXPECT_EQ(desktop.quads[1].fill, gfx::FillMode::Radial);
     EXPECT_FLOAT_EQ(desktop.quads[1].amount, 0.5f);
     EXPECT_EQ(desktop.quads[2].color, (Color{0.5f, 0.25f, 0.5f, 1}));  // image tinted by the pressed colour
-    EXPECT_EQ(desktop.quads[3].kind, HudQuad::Kind::Text);
-    EXPECT_EQ(desktop.quads[3].text, "E");  // the key component wins over the hint
-    EXPECT_EQ(desktop.quads[4].text, "Hi");
-    EXPECT_FLOAT_EQ(desktop.quads[4].textSize, 20.0f);
+    // The key hint sits on a dark plate inside the button's corner, with a rim of its own.
+    const HudQuad& plate = desktop.quads[3];
+    const HudQuad& hint = desktop.quads[4];
+    EXPECT_NE(plate.kind, HudQuad::Kind::Text);
+    EXPECT_LT(plate.color.r + plate.color.g + plate.color.b, 0.5f);
+    EXPECT_GE(plate.rect.x, 300.0f);
+    EXPECT_LE(plate.rect.Right(), 400.0f);
+    EXPECT_EQ(plate.rect.y, hint.rect.y);
+    EXPECT_EQ(hint.kind, HudQuad::Kind::Text);
+    EXPECT_EQ(hint.text, "E");  // the key component wins over the hint
+    EXPECT_GT(hint.outline.a, 0.0f);
+    EXPECT_EQ(desktop.quads[5].text, "Hi");
+    EXPECT_FLOAT_EQ(desktop.quads[5].textSize, 20.0f);
 
     const HudLayout touch = HudLayout::Build(*scene, 1280, 720, false);
     EXPECT_EQ(touch.quads.size(), 4u);  // no key hint

@@ -44,6 +44,13 @@ std::unique_ptr<Texture> Texture::FromCoverage(int width, int height, const std:
     return std::unique_ptr<Texture>(new Texture(tex, width, height));
 }
 
+void Texture::UpdateCoverage(const std::uint8_t* coverage) {
+    if (!coverage) return;
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width_, height_, GL_RED, GL_UNSIGNED_BYTE, coverage);
+}
+
 Texture::~Texture() { glDeleteTextures(1, &texture_); }
 
 }  // namespace ms::gfx

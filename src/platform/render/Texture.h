@@ -26,6 +26,8 @@ public:
     static std::unique_ptr<Texture> FromBitmap(const Bitmap& image, bool smooth = true, bool repeat = true);
     // One coverage channel, read as white with that alpha (glyph atlases).
     static std::unique_ptr<Texture> FromCoverage(int width, int height, const std::uint8_t* coverage);
+    // Uploads a whole new coverage image of the same size into a texture made by FromCoverage.
+    void UpdateCoverage(const std::uint8_t* coverage);
     ~Texture();
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;

@@ -29,6 +29,7 @@ bool UiRenderer::Init(const std::string& fontPath, std::string& error) {
     if (!font_) return false;
     if (!(program_ = GlProgram::Build("ui", shaders::kUiVert, shaders::kUiFrag, error))) return false;
     atlas_ = Texture::FromCoverage(font_->AtlasWidth(), font_->AtlasHeight(), font_->Atlas().data());
+    atlasSerial_ = font_->AtlasSerial();
     program_->Use();
     glUniform1i(program_->Uniform("uTex"), 0);
 
@@ -99,6 +100,7 @@ void UiRenderer::Begin(const CanvasScaler& canvas) {
     batches_.clear();
     stats_ = {};
     pixelScale_ = canvas.Scale();
+    font_->BeginFrame();
     begun_ = true;
     program_->Use();
     const Mat4 proj = Mat4::Orthographic(0, canvas.Width(), canvas.Height(), 0, -1, 1);
@@ -173,9 +175,20 @@ void UiRenderer::DrawSpriteUv(const Rect& rect, SpriteId sprite, const UvCorners
 }
 
 void UiRenderer::DrawText(std::string_view text, const Rect& box, float size, const Color& color,
-                          TextAlign align) {
+                          TextAlign align, const Color& outline) {
     if (!begun_ || text.empty() || !std::isfinite(box.x) || !std::isfinite(box.y)) return;
-    for (const GlyphQuad& g : font_->Layout(text, box, size, align, pixelScale_))
+    glyphs_.clear();
+    font_->Layout(text, box, size, align, pixelScale_, glyphs_);
+    if (outline.a > 0.0f) {
+        // Eight copies a whole number of pixels out, so the rim stays as crisp as the glyphs.
+        const float d = std::max(1.0f, std::round(size * pixelScale_ / 14.0f)) / pixelScale_;
+        static constexpr float kDirs[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+        for (const auto& dir : kDirs)
+            for (const GlyphQuad& g : glyphs_)
+                Quad({g.rect.x + dir[0] * d, g.rect.y + dir[1] * d, g.rect.w, g.rect.h}, atlas_->Handle(), g.u0, g.v0,
+                     g.u1, g.v1, outline, 1.0f, -1.0f);
+    }
+    for (const GlyphQuad& g : glyphs_)
         Quad(g.rect, atlas_->Handle(), g.u0, g.v0, g.u1, g.v1, color, 1.0f, -1.0f);
 }
 
@@ -186,6 +199,11 @@ void UiRenderer::End() {
 }
 
 void UiRenderer::Flush() {
+    // Glyphs rasterised while this frame was laid out reach the GPU before anything samples them.
+    if (atlasSerial_ != font_->AtlasSerial()) {
+        atlas_->UpdateCoverage(font_->Atlas().data());
+        atlasSerial_ = font_->AtlasSerial();
+    }
     if (vertices_.empty()) return;
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);

@@ -65,11 +65,13 @@ public:
     // does not repeat, so what lies outside it shows its border texels. `fill` is None or Ellipse.
     void DrawSpriteUv(const Rect& rect, SpriteId sprite, const UvCorners& uv, const Color& tint = {1, 1, 1, 1},
                       FillMode fill = FillMode::None);
+    // An `outline` with alpha draws a rim of about a fourteenth of the text's height around it.
     void DrawText(std::string_view text, const Rect& box, float size, const Color& color,
-                  TextAlign align = TextAlign::Left);
+                  TextAlign align = TextAlign::Left, const Color& outline = {0, 0, 0, 0});
     void End();
 
     const Font& GetFont() const { return *font_; }
+    Font& GetFont() { return *font_; }
     const UiStats& Stats() const { return stats_; }
 
 private:
@@ -108,6 +110,8 @@ private:
     std::size_t capacity_ = 0;
     std::vector<Vertex> vertices_;
     std::vector<Batch> batches_;
+    std::vector<GlyphQuad> glyphs_;  // scratch for one text's layout, kept between frames
+    std::uint64_t atlasSerial_ = 0;  // of the font atlas as last uploaded
     float pixelScale_ = 1.0f;
     bool begun_ = false;
     UiStats stats_;

@@ -9,6 +9,7 @@ void Text::Bind(TypeBuilder<Text>& t) {
      .Field("fontSize", &Text::fontSize)
      .Field("color", &Text::color)
      .Field("alignment", &Text::alignment)
+     .Field("outline", &Text::outline)
      .Method("SetText", &Text::SetText);
 }
 

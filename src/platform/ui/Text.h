@@ -22,6 +22,8 @@ public:
     int fontSize = 24;
     Color color{1, 1, 1, 1};
     std::string alignment = "left";
+    // A dark rim around each glyph keeps text readable over a busy scene; clear (the default) for none.
+    Color outline{0, 0, 0, 0};
 };
 
 }  // namespace ms

@@ -159,6 +159,7 @@ void HudLayout::AddObject(const GameObject& object, const UiRect& parentRect, fl
             q.text = text->text;
             q.textSize = static_cast<float>(text->fontSize) * scale;
             q.align = AlignOf(text->Alignment());
+            q.outline = text->outline;
             q.source = c;
             quads.push_back(std::move(q));
         } else if (type.IsA(Joystick::StaticType())) {
@@ -188,12 +189,19 @@ void HudLayout::AddObject(const GameObject& object, const UiRect& parentRect, fl
         if (!label.empty()) {
             HudQuad q;
             q.kind = HudQuad::Kind::Text;
-            q.textSize = std::max(12.0f * scale, 8.0f);
+            q.textSize = std::max(13.0f * scale, 9.0f);
             q.rect = {rect.x, rect.Bottom() - q.textSize * 1.3f, rect.w - 4 * scale, q.textSize * 1.2f};
-            q.color = {1, 1, 1, 0.8f};
+            q.color = {1, 1, 1, 1};
+            q.outline = {0, 0, 0, 0.6f};
             q.text = label;
             q.align = gfx::TextAlign::Right;
             q.source = button;
+            // A dark plate behind the key, sized from the label's length, so it reads over any colour.
+            const float plateW = q.textSize * (0.62f * static_cast<float>(label.size()) + 0.5f);
+            HudQuad plate = Picture({rect.Right() - 4 * scale - plateW + q.textSize * 0.25f, q.rect.y, plateW,
+                                     q.rect.h},
+                                    {0.05f, 0.07f, 0.1f, 0.55f}, nullptr, button);
+            quads.push_back(std::move(plate));
             quads.push_back(std::move(q));
         }
     }

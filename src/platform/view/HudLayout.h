@@ -34,6 +34,7 @@ struct HudQuad {
     std::string text;                // Kind::Text
     float textSize = 0.0f;           // pixels
     gfx::TextAlign align = gfx::TextAlign::Left;
+    Color outline{0, 0, 0, 0};       // Kind::Text: clear for none
     const Component* source = nullptr;
 };
 

@@ -371,7 +371,7 @@ void ViewSystem::DrawHud() {
                 if (const gfx::SpriteId id = SpriteFor(q.sprite)) ui_->DrawSprite(ToRect(q.rect), id, q.color, q.fill, q.amount);
                 else ui_->DrawRect(ToRect(q.rect), q.color, q.fill, q.amount);
                 break;
-            case HudQuad::Kind::Text: ui_->DrawText(q.text, ToRect(q.rect), q.textSize, q.color, q.align); break;
+            case HudQuad::Kind::Text: ui_->DrawText(q.text, ToRect(q.rect), q.textSize, q.color, q.align, q.outline); break;
             case HudQuad::Kind::Picture:
                 if (const gfx::SpriteId id = PictureFor(q)) ui_->DrawSpriteUv(ToRect(q.rect), id, q.uv, q.color, q.fill);
                 break;
