@@ -177,10 +177,7 @@ std::unique_ptr<Asset> ReadMusic(EntryReader& r, const std::string& name) {
     return s;
 }
 
-std::unique_ptr<Asset> ReadMaterial(EntryReader& r, const std::string& name) {
-    auto m = std::make_unique<Material>(name);
-    r.AllowOnly({"color", "emissive", "specular", "shininess", "texture"});
-    }
+
 std::unique_ptr<Asset> ReadTexture(EntryReader& r, const std::string& name) {
     auto t = std::make_unique<FacadeTexture>(name);
     r.AllowOnly({"pattern", "wall", "window", "frame", "bayWidth", "floorHeight", "windowWidth", "windowHeight",
@@ -211,7 +208,7 @@ using TextureNames = std::map<std::string, const FacadeTexture*, std::less<>>;
 
 std::unique_ptr<Asset> ReadMaterial(EntryReader& r, const std::string& name, const TextureNames& textures) {
     auto m = std::make_unique<Material>(name);
-    r.AllowOnly({"color", "emissive", "texture", "facade"});
+    r.AllowOnly({"color", "emissive", "specular", "shininess", "texture", "facade"});
     if (r.Has("texture") && r.Has("facade")) r.Fail("a material takes either \"texture\" or \"facade\", not both");
     m->baseColor = r.Get<Color>("color", m->baseColor);
     m->emissive = r.Get<Color>("emissive", m->emissive);
@@ -279,25 +276,6 @@ bool AssetLibrary::LoadText(std::string_view text, const std::string& file, cons
     TextureNames textures;
     try {
         if (!doc.is_object()) reader.context().Fail("expected an object {\"sprites\": ..., \"sounds\": ..., \"materials\": ...}");
-        for (const auto& [group, entries] : doc.items()) {
-            if (group.size() >= 2 && group[0] == '/' && group[1] == '/') continue;
-            using ReadFn = std::unique_ptr<Asset> (*)(EntryReader&, const std::string&);
-            ReadFn read = group == "sprites" ? &ReadSprite : group == "sounds" ? &ReadSound
-                          : group == "music" ? &ReadMusic : group == "materials" ? &ReadMaterial : nullptr;
-            if (!read) reader.context().Fail("unknown key \"" + group + "\" (expected sprites, sounds, music, materials)");
-            if (!entries.is_object()) {
-                reader.context().Fail("\"" + group + "\": expected an object of name: entry, got " +
-                                      DataContext::Describe(entries));
-            }
-            for (const auto& [name, entry] : entries.items()) {
-                if (name.empty()) reader.context().Fail("\"" + group + "\": an asset needs a name");
-                EntryReader r(reader, dataDir, group + " \"" + name + "\"", entry);
-                std::unique_ptr<Asset> asset = read(r, name);
-                const bool twice = std::any_of(loaded.begin(), loaded.end(), [&](const std::unique_ptr<Asset>& a) {
-                    return a->Kind() == asset->Kind() && a->Name() == name;
-                });
-                if (twice || Assets::Find(asset->Kind(), name)) r.Fail("an asset of this kind and name is already loaded");
-                loaded.push_back(std::move(asset));
         // Two rounds: textures first, as materials point at them.
         for (const bool texturesRound : {true, false}) {
             for (const auto& [group, entries] : doc.items()) {
@@ -305,9 +283,9 @@ bool AssetLibrary::LoadText(std::string_view text, const std::string& file, cons
                 if ((group == "textures") != texturesRound) continue;
                 using ReadFn = std::unique_ptr<Asset> (*)(EntryReader&, const std::string&);
                 ReadFn read = group == "sprites" ? &ReadSprite : group == "sounds" ? &ReadSound
-                              : group == "textures" ? &ReadTexture : nullptr;
+                              : group == "music" ? &ReadMusic : group == "textures" ? &ReadTexture : nullptr;
                 if (!read && group != "materials")
-                    reader.context().Fail("unknown key \"" + group + "\" (expected sprites, sounds, materials, textures)");
+                    reader.context().Fail("unknown key \"" + group + "\" (expected sprites, sounds, music, materials, textures)");
                 if (!entries.is_object()) {
                     reader.context().Fail("\"" + group + "\": expected an object of name: entry, got " +
                                           DataContext::Describe(entries));
@@ -316,7 +294,10 @@ bool AssetLibrary::LoadText(std::string_view text, const std::string& file, cons
                     if (name.empty()) reader.context().Fail("\"" + group + "\": an asset needs a name");
                     EntryReader r(reader, dataDir, group + " \"" + name + "\"", entry);
                     std::unique_ptr<Asset> asset = read ? read(r, name) : ReadMaterial(r, name, textures);
-                    if (Assets::Find(asset->Kind(), name)) r.Fail("an asset of this kind and name is already loaded");
+                    const bool twice = std::any_of(loaded.begin(), loaded.end(), [&](const std::unique_ptr<Asset>& a) {
+                        return a->Kind() == asset->Kind() && a->Name() == name;
+                    });
+                    if (twice || Assets::Find(asset->Kind(), name)) r.Fail("an asset of this kind and name is already loaded");
                     if (texturesRound) textures.emplace(name, static_cast<const FacadeTexture*>(asset.get()));
                     loaded.push_back(std::move(asset));
                 }
