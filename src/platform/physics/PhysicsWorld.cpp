@@ -67,12 +67,23 @@ public:
     }
 };
 
+// A moving object's tree leaf is widened ahead of it by this fraction of its half size, so it is
+// re-fitted (and the tree searched for its new pairs) every few steps instead of every step. The
+// wide trigger volumes riding enemies gain most: they overlap many leaves per search.
+constexpr float kLeafLookAhead = 0.5f;
+
+std::unique_ptr<btBroadphaseInterface> MakeBroadphase() {
+    auto broadphase = std::make_unique<btDbvtBroadphase>();
+    broadphase->setVelocityPrediction(kLeafLookAhead);
+    return broadphase;
+}
+
 }  // namespace
 
 PhysicsWorld::PhysicsWorld()
     : config_(std::make_unique<btDefaultCollisionConfiguration>()),
       dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())),
-      broadphase_(std::make_unique<btDbvtBroadphase>()),
+      broadphase_(MakeBroadphase()),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
       world_(std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get())),
       filter_(std::make_unique<PairFilter>()) {

@@ -19,6 +19,16 @@ Vec3 Abs(const Vec3& v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)
 
 bool Same(const Pose& a, const Pose& b) { return a.position == b.position && a.rotation == b.rotation; }
 
+// Layer names are a few letters and level geometry compares its own every step: inline, without
+// a library call.
+bool SameName(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i]) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void Collider::Bind(TypeBuilder<Collider>& t) {
@@ -98,13 +108,13 @@ void Collider::TakeChain() {
 bool Collider::ChainHolds() const {
     // The layer is not compared: a new layer changes the object's transform stamp.
     return chain_.stamp != 0 && chain_.stamp == transform().ChainStamp() && center == chain_.center &&
-           isTrigger == chain_.trigger && id_.IsValid() && Key() == chain_.key && layer == chain_.layer;
+           isTrigger == chain_.trigger && id_.IsValid() && Key() == chain_.key && SameName(layer, chain_.layer);
 }
 
 bool Collider::RideHolds() {
     // On its own object's body the collider's frame is its centre scaled by the object's scale:
     // the body moving the object every step leaves it as it is.
-    if (!applied_.ownBody || !id_.IsValid() || center != chain_.center || isTrigger != chain_.trigger || layer != chain_.layer ||
+    if (!applied_.ownBody || !id_.IsValid() || center != chain_.center || isTrigger != chain_.trigger || !SameName(layer, chain_.layer) ||
         !(Key() == chain_.key) || LayerBits() != applied_.layers || Abs(transform().lossyScale()) != applied_.scale) {
         return false;
     }
