@@ -269,5 +269,29 @@ TEST(AnimatorRootMotion, MovesTheObjectUnlessAComponentTakesIt) {
     EXPECT_NEAR(catcher->total.x, 1.0f, 0.05f);
 }
 
+// A clip that holds the arm turned: the pose is the same every frame.
+constexpr const char* kHolder = R"({
+  "clips": [{"name": "Hold", "duration": 1.0, "loop": true,
+             "tracks": [{"part": "Body/Arm", "keys": [{"time": 0, "rotation": [30, 0, 0]}, {"time": 1, "rotation": [30, 0, 0]}]}]}],
+  "layers": [{"name": "Base", "entry": "Hold", "states": [{"name": "Hold", "clip": "Hold"}]}]
+})";
+
+TEST(AnimatorPoses, StillPoseLeavesThePartAloneUntilSomethingElseTurnsIt) {
+    AnimatorFixture f;
+    auto holder = test::MakeController("Holder", kHolder);
+    f.animator->controller = holder.get();
+    f.Frames(2);
+    Transform& arm = f.arm->transform();
+    EXPECT_NEAR(arm.localEulerAngles().x, 30.0f, 1e-3f);
+    // Holding still marks nothing moved, so whatever hangs below the part need not follow it.
+    const std::uint64_t stamp = arm.ChainStamp();
+    f.Frames(3);
+    EXPECT_EQ(arm.ChainStamp(), stamp);
+    // Turned by other code, the part is put back by the next frame.
+    arm.SetLocalEulerAngles({0, 0, 0});
+    f.Frames(1);
+    EXPECT_NEAR(arm.localEulerAngles().x, 30.0f, 1e-3f);
+}
+
 }  // namespace
 }  // namespace ms

@@ -40,6 +40,7 @@ void SetField(Component& c, const std::string& name, const Json& value) {
     switch (f->type->kind) {
         case FieldKind::Float: *static_cast<float*>(at) = value.get<float>(); break;
         case FieldKind::Bool: *static_cast<bool*>(at) = value.get<bool>(); break;
+        case FieldKind::String: *static_cast<std::string*>(at) = value.get<std::string>(); break;
         case FieldKind::Vector: *static_cast<Vec3*>(at) = vec(value); break;
         case FieldKind::Array: {
             auto& list = *static_cast<std::vector<Vec3>*>(at);

@@ -87,6 +87,7 @@ AnimatorRuntime* Animator::EnsureRuntime() const {
         runtime_ = wanted ? std::make_unique<AnimatorRuntime>(*wanted) : nullptr;
         runtimeController_ = wanted;
         parts_.assign(wanted ? wanted->Parts().size() : 0, Ref<Transform>());
+        turns_.assign(parts_.size(), AppliedTurn{});
     }
     return runtime_.get();
 }
@@ -319,9 +320,16 @@ void Animator::ApplyPose() {
         if (cursor == names.size()) break;
         Transform* part = Part(cursor, names[cursor]);
         if (!part) continue;
-        if (pose.hasPosition) part->SetLocalPosition(pose.localPosition);
-        if (pose.hasRotation) part->SetLocalEulerAngles(pose.localEulerDegrees);
-        if (pose.hasScale) part->SetLocalScale(pose.localScale);
+        // Parts whose pose holds still (most of them, most frames) are left untouched.
+        if (pose.hasPosition && part->localPosition() != pose.localPosition) part->SetLocalPosition(pose.localPosition);
+        if (pose.hasRotation) {
+            AppliedTurn& turn = turns_[cursor];
+            if (!turn.set || turn.euler != pose.localEulerDegrees || !(part->localRotation() == turn.rotation)) {
+                part->SetLocalEulerAngles(pose.localEulerDegrees);
+                turn = {pose.localEulerDegrees, part->localRotation(), true};
+            }
+        }
+        if (pose.hasScale && part->localScale() != pose.localScale) part->SetLocalScale(pose.localScale);
     }
 }
 

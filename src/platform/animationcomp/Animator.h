@@ -95,6 +95,14 @@ private:
     int systemSlot_ = -1;
     std::vector<PartPose> poses_;
     mutable std::vector<Ref<Transform>> parts_;  // by index into the controller's Parts()
+    // The turn last set on each part, as angles and as what they made: a part still holding it
+    // needs no new one (turning angles into a rotation costs, and each set marks the part moved).
+    struct AppliedTurn {
+        Vec3 euler;
+        Quat rotation;
+        bool set = false;
+    };
+    mutable std::vector<AppliedTurn> turns_;  // by part index, as parts_
     std::vector<Component*> scratch_;
 };
 

@@ -50,6 +50,7 @@ CharacterMover::CharacterMover(PhysicsWorld& world, const CharacterMoverDesc& de
     collider.owner = desc.owner;
     collider.body = body_;
     collider.layers = desc.layers;
+    collider.layer = desc.layer;
     collider_ = world_.AddCollider(collider);
 }
 

@@ -28,6 +28,7 @@ struct CharacterMoverDesc {
     void* owner = nullptr;
     std::uint32_t layers = 1;                  // the mover's own collider layers
     std::uint32_t collisionMask = kAllLayers;  // what it collides with
+    CollisionLayer layer = CollisionLayer::Default;  // which colliders its capsule meets
 };
 
 // An upright capsule moved by explicit displacements (a character controller): it slides along

@@ -48,7 +48,17 @@ BodyId PhysicsWorld::AddBody(const BodyDesc& desc) {
 }
 
 void PhysicsWorld::AddBodyToWorld(Body& b) {
-    world_->addRigidBody(b.rigid.get(), int(btBroadphaseProxy::DefaultFilter), int(btBroadphaseProxy::AllFilter));
+    // A body meets what any of its solid colliders meets; the contact list sorts out which child.
+    std::uint32_t group = 0, mask = 0;
+    for (const ColliderRecord* c : b.solids) {
+        group |= CollisionLayerBit(c->layer);
+        mask |= CollisionLayerMask(c->layer);
+    }
+    if (b.solids.empty()) {
+        group = CollisionLayerBit(CollisionLayer::Default);
+        mask = CollisionLayerMask(CollisionLayer::Default);
+    }
+    world_->addRigidBody(b.rigid.get(), int(group), int(mask));
     if (b.kinematic || b.vehicles > 0) {
         b.rigid->forceActivationState(DISABLE_DEACTIVATION);
     } else {
@@ -62,6 +72,9 @@ void PhysicsWorld::RefreshBounds() const {
     for (Body* b : staleBounds_) {
         b->staleBounds = false;
         world_->updateSingleAabb(b->rigid.get());
+        for (ColliderRecord* c : b->attached) {
+            if (c->objectInWorld) world_->updateSingleAabb(c->object.get());
+        }
     }
     staleBounds_.clear();
 }
@@ -184,11 +197,10 @@ PhysicsWorld::BodyState PhysicsWorld::ReadBody(BodyId id) const {
 }
 
 void PhysicsWorld::SyncAttachedTriggers(const Body& b) {
+    // Bounds wait for the next query (RefreshBounds) or step (the triggers are awake), so a body
+    // moved several times a frame re-bounds its triggers once.
     for (ColliderRecord* c : b.attached) {
-        if (c->objectInWorld) {
-            c->object->setWorldTransform(b.rigid->getWorldTransform() * c->Local());
-            world_->updateSingleAabb(c->object.get());
-        }
+        if (c->objectInWorld) c->object->setWorldTransform(b.rigid->getWorldTransform() * c->Local());
     }
 }
 

@@ -98,6 +98,7 @@ ColliderId PhysicsWorld::AddCollider(const ColliderDesc& desc) {
     c->trigger = desc.trigger;
     c->enabled = desc.enabled;
     c->layers = desc.layers;
+    c->layer = desc.layer;
     ColliderRecord& ref = *c;
     colliders_.emplace(c->id.value, std::move(c));
     if (body) {
@@ -125,7 +126,7 @@ void PhysicsWorld::Activate(ColliderRecord& c) {
     if (c.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     c.object->setCollisionFlags(flags);
     UpdateStandaloneTransform(c);
-    world_->addCollisionObject(c.object.get(), int(btBroadphaseProxy::DefaultFilter), int(btBroadphaseProxy::AllFilter));
+    world_->addCollisionObject(c.object.get(), int(CollisionLayerBit(c.layer)), int(CollisionLayerMask(c.layer)));
     // Static objects sleep like Bullet's own static bodies; triggers riding a body stay awake so
     // their overlaps are always current.
     c.object->forceActivationState(c.body ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
@@ -217,6 +218,18 @@ bool PhysicsWorld::IsColliderEnabled(ColliderId id) const {
 
 void PhysicsWorld::SetColliderLayers(ColliderId id, std::uint32_t layers) {
     if (ColliderRecord* c = FindCollider(id, "SetColliderLayers")) c->layers = layers;
+}
+
+void PhysicsWorld::SetColliderLayer(ColliderId id, CollisionLayer layer) {
+    ColliderRecord* c = FindCollider(id, "SetColliderLayer");
+    if (!c || c->layer == layer) return;
+    MS_FAIL_COND(static_cast<std::size_t>(layer) >= static_cast<std::size_t>(CollisionLayer::Count), "PhysicsWorld",
+                 "SetColliderLayer: no such collision layer");
+    // Bullet filters pairs only when they are made: the object goes out and back in.
+    Deactivate(*c, false);
+    c->layer = layer;
+    if (c->body && !c->trigger && c->enabled) RebuildBody(*c->body);
+    Activate(*c);
 }
 
 }  // namespace ms

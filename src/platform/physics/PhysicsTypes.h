@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/Math.h"
+#include "platform/physics/CollisionLayer.h"
 
 // Plain data shared by the physics layer and the components built on it. Nothing here depends on
 // Bullet, so component code can include it freely.
@@ -93,6 +94,7 @@ struct ColliderDesc {
     bool trigger = false;
     bool enabled = true;
     std::uint32_t layers = 1;  // bits matched against query layer masks
+    CollisionLayer layer = CollisionLayer::Default;  // which other colliders it meets at all
 };
 
 // One collider as seen by events and queries.

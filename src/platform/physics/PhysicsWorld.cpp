@@ -40,13 +40,14 @@ public:
     }
 
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        // Collision layers first: the group and mask carry them.
+        if ((p0->m_collisionFilterGroup & p1->m_collisionFilterMask) == 0 ||
+            (p1->m_collisionFilterGroup & p0->m_collisionFilterMask) == 0) {
+            return false;
+        }
         const Side a = Of(static_cast<const btCollisionObject*>(p0->m_clientObject));
         const Side b = Of(static_cast<const btCollisionObject*>(p1->m_clientObject));
-        if (!a.known || !b.known) {
-            return (p0->m_collisionFilterGroup & p1->m_collisionFilterMask) != 0 &&
-                   (p1->m_collisionFilterGroup & p0->m_collisionFilterMask) != 0;
-        }
-        return Reports(a, b);
+        return !a.known || !b.known || Reports(a, b);
     }
 };
 
@@ -66,12 +67,23 @@ public:
     }
 };
 
+// A moving object's tree leaf is widened ahead of it by this fraction of its half size, so it is
+// re-fitted (and the tree searched for its new pairs) every few steps instead of every step. The
+// wide trigger volumes riding enemies gain most: they overlap many leaves per search.
+constexpr float kLeafLookAhead = 0.5f;
+
+std::unique_ptr<btBroadphaseInterface> MakeBroadphase() {
+    auto broadphase = std::make_unique<btDbvtBroadphase>();
+    broadphase->setVelocityPrediction(kLeafLookAhead);
+    return broadphase;
+}
+
 }  // namespace
 
 PhysicsWorld::PhysicsWorld()
     : config_(std::make_unique<btDefaultCollisionConfiguration>()),
       dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())),
-      broadphase_(std::make_unique<btDbvtBroadphase>()),
+      broadphase_(MakeBroadphase()),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
       world_(std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get())),
       filter_(std::make_unique<PairFilter>()) {
@@ -124,9 +136,13 @@ void PhysicsWorld::Step(float dt) {
     // vehicle standing still reads a still velocity instead of the spring's push of this step.
     for (auto& [id, v] : vehicles_) v->vehicle->updateVehicle(dt);
     world_->stepSimulation(dt, 0, dt);
+    // Triggers riding a dynamic body follow where the step took it. Kinematic bodies moved theirs
+    // when they were moved, and a sleeping body went nowhere. Triggers stay awake, so the next step
+    // re-bounds them itself, as it does the bodies.
     for (ColliderRecord* c : attachedTriggers_) {
-        c->object->setWorldTransform(c->body->rigid->getWorldTransform() * c->Local());
-        world_->updateSingleAabb(c->object.get());
+        const btRigidBody& rigid = *c->body->rigid;
+        if (c->body->kinematic || !rigid.isActive()) continue;
+        c->object->setWorldTransform(rigid.getWorldTransform() * c->Local());
     }
     CollectContacts();
 }
@@ -164,6 +180,8 @@ void PhysicsWorld::CollectContacts() {
             const ColliderRecord* c0 = Resolve(o0, pt.m_index0);
             const ColliderRecord* c1 = Resolve(o1, pt.m_index1);
             if (!c0 || !c1 || c0 == c1) continue;
+            // A body meets the union of its colliders' layers; its children are told apart here.
+            if (!LayersMeet(c0->layer, c1->layer)) continue;
             const bool trigger = c0->trigger || c1->trigger;
             const float distance = predicted ? 0.0f : pt.getDistance();
             if (distance > (trigger ? 0.0f : kContactOffset)) continue;

@@ -93,6 +93,8 @@ public:
     void SetColliderEnabled(ColliderId id, bool enabled);
     bool IsColliderEnabled(ColliderId id) const;
     void SetColliderLayers(ColliderId id, std::uint32_t layers);
+    // Pairs the new layer no longer meets end with an Exit at the next step.
+    void SetColliderLayer(ColliderId id, CollisionLayer layer);
 
     // --- vehicles ---
     // A raycast vehicle on a dynamic body. Removing the body removes its vehicles too. The wheel

@@ -92,6 +92,7 @@ struct PhysicsWorld::ColliderRecord {
     bool trigger = false;
     bool enabled = true;
     std::uint32_t layers = 1;
+    CollisionLayer layer = CollisionLayer::Default;
     Vec3 center;
     float innerRadius = 0.0f;
     std::unique_ptr<btTriangleMesh> mesh;

@@ -37,6 +37,7 @@ CharacterController::Settings CharacterController::Current() {
     s.slopeLimit = slopeLimit;
     s.skinWidth = skinWidth;
     s.layers = LayerBits();
+    s.layer = Layer();
     return s;
 }
 
@@ -52,6 +53,7 @@ void CharacterController::JoinWorld(PhysicsScene& scene) {
     d.slopeLimit = slopeLimit;
     d.skinWidth = skinWidth;
     d.layers = applied_.layers;
+    d.layer = applied_.layer;
     mover_ = std::make_unique<CharacterMover>(scene.World(), d);
     id_ = mover_->Collider();
     scene.Link(id_, *this, gameObject(), false);
@@ -82,6 +84,7 @@ void CharacterController::Apply(const Settings& s) {
     if (s.slopeLimit != applied_.slopeLimit) mover_->SetSlopeLimit(s.slopeLimit);
     if (s.skinWidth != applied_.skinWidth) mover_->SetSkinWidth(s.skinWidth);
     if (s.layers != applied_.layers && Joined()) Joined()->World().SetColliderLayers(id_, s.layers);
+    if (s.layer != applied_.layer && Joined()) Joined()->World().SetColliderLayer(id_, s.layer);
     applied_ = s;
 }
 

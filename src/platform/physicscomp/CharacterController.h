@@ -48,6 +48,7 @@ private:
         Vec3 center;
         float stepOffset = 0.0f, slopeLimit = 0.0f, skinWidth = 0.0f;
         std::uint32_t layers = 1;
+        CollisionLayer layer = CollisionLayer::Default;
         bool operator==(const Settings&) const = default;
     };
 

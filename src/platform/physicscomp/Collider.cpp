@@ -5,6 +5,8 @@
 
 #include "platform/core/Bind.h"
 #include "platform/core/Diagnostic.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physicscomp/PhysicsScene.h"
 #include "platform/physicscomp/PhysicsSystem.h"
@@ -17,10 +19,20 @@ Vec3 Abs(const Vec3& v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)
 
 bool Same(const Pose& a, const Pose& b) { return a.position == b.position && a.rotation == b.rotation; }
 
+// Layer names are a few letters and level geometry compares its own every step: inline, without
+// a library call.
+bool SameName(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i]) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void Collider::Bind(TypeBuilder<Collider>& t) {
-    t.Field("center", &Collider::center).Field("isTrigger", &Collider::isTrigger);
+    t.Field("center", &Collider::center).Field("isTrigger", &Collider::isTrigger).Field("layer", &Collider::layer);
 }
 
 void Collider::OnEnable() {
@@ -50,6 +62,18 @@ std::uint32_t Collider::LayerBits() {
     return 1u;
 }
 
+CollisionLayer Collider::Layer() {
+    if (const std::optional<CollisionLayer> named = CollisionLayerNamed(layer)) return *named;
+    if (badLayerName_ != layer) {
+        badLayerName_ = layer;
+        const Scene* scene = gameObject().scene();
+        Diagnose("scenes/" + (scene ? scene->name() : std::string("?")) + ".json",
+                 "object " + gameObject().Path() + ", component " + Type().Name() + ", field layer: unknown layer \"" +
+                     layer + "\" (expected one of " + CollisionLayerNames() + "); using Default");
+    }
+    return CollisionLayer::Default;
+}
+
 Rigidbody* Collider::FindBody() const {
     for (const Transform* t = &transform(); t; t = t->parent()) {
         Rigidbody* rb = t->gameObject().GetComponent<Rigidbody>();
@@ -77,19 +101,20 @@ void Collider::TakeChain() {
     chain_.stamp = applied_.riding ? 0 : transform().ChainStamp();
     chain_.center = center;
     chain_.trigger = applied_.trigger;
+    chain_.layer = layer;
     chain_.key = applied_.key;
 }
 
 bool Collider::ChainHolds() const {
     // The layer is not compared: a new layer changes the object's transform stamp.
     return chain_.stamp != 0 && chain_.stamp == transform().ChainStamp() && center == chain_.center &&
-           isTrigger == chain_.trigger && id_.IsValid() && Key() == chain_.key;
+           isTrigger == chain_.trigger && id_.IsValid() && Key() == chain_.key && SameName(layer, chain_.layer);
 }
 
 bool Collider::RideHolds() {
     // On its own object's body the collider's frame is its centre scaled by the object's scale:
     // the body moving the object every step leaves it as it is.
-    if (!applied_.ownBody || !id_.IsValid() || center != chain_.center || isTrigger != chain_.trigger ||
+    if (!applied_.ownBody || !id_.IsValid() || center != chain_.center || isTrigger != chain_.trigger || !SameName(layer, chain_.layer) ||
         !(Key() == chain_.key) || LayerBits() != applied_.layers || Abs(transform().lossyScale()) != applied_.scale) {
         return false;
     }
@@ -109,6 +134,7 @@ void Collider::JoinWorld(PhysicsScene& scene) {
     applied_.pose = FramePose(body);
     applied_.trigger = isTrigger;
     applied_.layers = LayerBits();
+    applied_.layer = Layer();
     applied_.riding = body != nullptr;
     applied_.ownBody = body && &body->gameObject() == &gameObject();
     body_ = body;
@@ -123,6 +149,7 @@ void Collider::JoinWorld(PhysicsScene& scene) {
     d.pose = applied_.pose;
     d.trigger = isTrigger;
     d.layers = applied_.layers;
+    d.layer = applied_.layer;
     id_ = scene.World().AddCollider(d);
     MS_FAIL_COND(!id_.IsValid(), DebugName(),
                  "its shape is not valid (see above); it does not collide until its fields change");
@@ -190,6 +217,11 @@ void Collider::Sync(PhysicsScene& scene) {
     if (layers != applied_.layers) {
         applied_.layers = layers;
         world.SetColliderLayers(id_, layers);
+    }
+    const CollisionLayer collisionLayer = Layer();
+    if (collisionLayer != applied_.layer) {
+        applied_.layer = collisionLayer;
+        world.SetColliderLayer(id_, collisionLayer);
     }
     const Pose pose = FramePose(body);
     if (!Same(pose, applied_.pose)) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
@@ -17,7 +18,8 @@ class PhysicsWorld;
 
 // Base of the shapes that collide. A collider rides the nearest Rigidbody on its object or above
 // it (placed relative to that body's object); without one it is static geometry. Sizes follow the
-// object's lossy scale. The object's layer (0..31) is the collider's layer bit for queries.
+// object's lossy scale. The object's layer (0..31) is the collider's layer bit for queries; the
+// `layer` field names its collision layer (CollisionLayer.h), which decides whom it meets at all.
 //
 // Enabling joins the world, disabling leaves it (ongoing contacts then end with an Exit). Edits of
 // the fields, the object's pose, scale and layer are picked up before each step.
@@ -38,6 +40,7 @@ protected:
         Vec3 center;
         bool trigger = false;
         ShapeKey key;
+        std::string layer;
     };
 
 public:
@@ -75,6 +78,8 @@ protected:
 
     // The layer bit of the object (layer 0 when out of range, with one log line per bad value).
     std::uint32_t LayerBits();
+    // The `layer` field as a collision layer (Default when unknown, with one log line per bad name).
+    CollisionLayer Layer();
     PhysicsScene* Joined() const { return scene_; }
 
 private:
@@ -87,6 +92,7 @@ private:
         Pose pose;
         bool trigger = false;
         std::uint32_t layers = 1;
+        CollisionLayer layer = CollisionLayer::Default;
         bool riding = false;
         bool ownBody = false;  // riding the body of its own object
     };
@@ -104,6 +110,7 @@ private:
     Ref<Rigidbody> body_;
     Applied applied_;
     int badLayer_ = -1;
+    std::string badLayerName_;
     bool warnedRide_ = false;
 
 public:
@@ -112,6 +119,7 @@ public:
     // every step.
     Vec3 center;  // in the object's local space
     bool isTrigger = false;
+    std::string layer = "Default";  // a collision layer name
 
 protected:
     ColliderId id_;
