@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "FrameRunner.h"
+#include "SdlEvents.h"
 #include "TempDir.h"
 #include "app/App.h"
 #include "app/GameSession.h"
@@ -104,42 +105,15 @@ protected:
         return std::nullopt;
     }
 
-    static void Push(SDL_Event& e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
     // Moves the mouse onto the button at `path` and clicks it with the left button.
     void Click(const char* path) const {
         const Button* b = ButtonAt(path);
         ASSERT_TRUE(b);
         const auto at = WidgetCentre(b->gameObject());
         ASSERT_TRUE(at);
-        SDL_Event move{};
-        move.type = SDL_MOUSEMOTION;
-        move.motion.x = at->first;
-        move.motion.y = at->second;
-        Push(move);
-        Frames(1);
-        for (const bool down : {true, false}) {
-            SDL_Event e{};
-            e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-            e.button.clicks = 1;
-            e.button.x = at->first;
-            e.button.y = at->second;
-            Push(e);
-            Frames(2);
-        }
+        test::ClickAt(at->first, at->second, [this](int n) { Frames(n); });
     }
-    void Key(SDL_Scancode code) const {
-        for (const bool down : {true, false}) {
-            SDL_Event e{};
-            e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-            e.key.keysym.scancode = code;
-            e.key.keysym.sym = SDL_GetKeyFromScancode(code);
-            e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-            Push(e);
-            Frames(2);
-        }
-    }
+    void Key(SDL_Scancode code) const { test::TapKey(code, [this](int n) { Frames(n); }); }
     // Presses `code` and checks that the focus went to the button at `path`.
     void MoveFocus(SDL_Scancode code, const char* path) const {
         Key(code);

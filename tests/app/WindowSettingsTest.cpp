@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "FrameRunner.h"
+#include "SdlEvents.h"
 #include "TempDir.h"
 #include "app/GameSession.h"
 #include "platform/core/Input.h"
@@ -88,41 +89,15 @@ protected:
             }
         return std::nullopt;
     }
-    static void Push(SDL_Event& e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+    // Moves the mouse onto the button at `path` and clicks it with the left button.
     void Click(const std::string& path) const {
         const Button* b = ButtonAt(path);
         ASSERT_TRUE(b) << path;
         const auto at = WidgetCentre(b->gameObject());
         ASSERT_TRUE(at) << path << " is not on the HUD";
-        SDL_Event move{};
-        move.type = SDL_MOUSEMOTION;
-        move.motion.x = at->first;
-        move.motion.y = at->second;
-        Push(move);
-        Frames(1);
-        for (const bool down : {true, false}) {
-            SDL_Event e{};
-            e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-            e.button.clicks = 1;
-            e.button.x = at->first;
-            e.button.y = at->second;
-            Push(e);
-            Frames(2);
-        }
+        test::ClickAt(at->first, at->second, [this](int n) { Frames(n); });
     }
-    void Key(SDL_Scancode code) const {
-        for (const bool down : {true, false}) {
-            SDL_Event e{};
-            e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-            e.key.keysym.scancode = code;
-            e.key.keysym.sym = SDL_GetKeyFromScancode(code);
-            e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-            Push(e);
-            Frames(2);
-        }
-    }
+    void Key(SDL_Scancode code) const { test::TapKey(code, [this](int n) { Frames(n); }); }
 
     test::TempDir dir_;
     std::unique_ptr<GameSession> session_;
