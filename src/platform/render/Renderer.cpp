@@ -73,7 +73,10 @@ bool Renderer::Init(std::string& error) {
         }
     if (!(depthProgram_ = GlProgram::Build("depth", shaders::kDepthVert, shaders::kDepthFrag, error))) return false;
     if (!(shadowProgram_ = GlProgram::Build("shadow", shaders::kShadowVert, shaders::kShadowFrag, error))) return false;
-    if (!(skyProgram_ = GlProgram::Build("sky", shaders::kSkyVert, shaders::kSkyFrag, error))) return false;
+    if (!(skyProgram_ = GlProgram::Build("sky", shaders::kSkyVert, std::string("#define CLOUDS 1\n") + shaders::kSkyFrag, error)))
+        return false;
+    if (!(clearSkyProgram_ = GlProgram::Build("sky", shaders::kSkyVert, std::string("#define CLOUDS 0\n") + shaders::kSkyFrag, error)))
+        return false;
     if (!(particleProgram_ = GlProgram::Build("particles", shaders::kParticlesVert, shaders::kParticlesFrag, error))) return false;
 
     white_ = Texture::FromBitmap(Bitmap(1, 1, {1, 1, 1, 1}), false);
@@ -533,19 +536,21 @@ void Renderer::DrawSky(const RenderFrame& frame, float aspect) {
     glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
-    skyProgram_->Use();
+    const float clouds = std::isfinite(frame.sky.clouds) ? std::clamp(frame.sky.clouds, 0.0f, 1.0f) : 0.0f;
+    const GlProgram& p = clouds > 0.0f ? *skyProgram_ : *clearSkyProgram_;
+    p.Use();
     // Rotation only, so the sky never moves with the camera.
     RenderCamera still = frame.camera;
     still.position = Vec3::Zero();
     const Mat4 inv = ViewProjection(still, aspect).Inverse();
-    SetMat4(skyProgram_->Uniform("uInvViewProj"), inv);
-    SetColor3(skyProgram_->Uniform("uTop"), frame.sky.top);
-    SetColor3(skyProgram_->Uniform("uHorizon"), frame.sky.horizon);
-    SetColor3(skyProgram_->Uniform("uGround"), frame.sky.ground);
+    SetMat4(p.Uniform("uInvViewProj"), inv);
+    SetColor3(p.Uniform("uTop"), frame.sky.top);
+    SetColor3(p.Uniform("uHorizon"), frame.sky.horizon);
+    SetColor3(p.Uniform("uGround"), frame.sky.ground);
     const Vec3 sun = -frame.light.direction.Normalized();
-    glUniform3f(skyProgram_->Uniform("uSunDir"), sun.x, sun.y, sun.z);
-    SetColor3(skyProgram_->Uniform("uSunColor"), frame.light.color, frame.sky.sun ? 1.0f : 0.0f);
-    glUniform1f(skyProgram_->Uniform("uClouds"), std::clamp(frame.sky.clouds, 0.0f, 1.0f));
+    glUniform3f(p.Uniform("uSunDir"), sun.x, sun.y, sun.z);
+    SetColor3(p.Uniform("uSunColor"), frame.light.color, frame.sky.sun ? 1.0f : 0.0f);
+    glUniform1f(p.Uniform("uClouds"), clouds);
     glBindVertexArray(emptyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats_.drawCalls;

@@ -134,7 +134,7 @@ private:
         std::array<float, 3 * 8> pointColor{};
     } meshUniforms_;
 
-    std::unique_ptr<GlProgram> depthProgram_, shadowProgram_, skyProgram_, particleProgram_;
+    std::unique_ptr<GlProgram> depthProgram_, shadowProgram_, skyProgram_, clearSkyProgram_, particleProgram_;
     std::vector<GpuMesh> meshes_;  // index = id - 1
     std::vector<std::unique_ptr<Texture>> textures_;
     std::vector<TextureMapping> mappings_;  // index = id - 1
