@@ -664,7 +664,7 @@ void Renderer::DrawMeshes(const RenderFrame& frame, const Mat4& viewProj, const 
 
 void Renderer::SelectPointLights(const RenderFrame& frame) {
     std::array<PointLight, LightPool::kDrawn> chosen;
-    const std::size_t n = frame.lights ? frame.lights->Select(frame.camera.position, chosen) : 0;
+    const std::size_t n = frame.lights && quality_.pointLights ? frame.lights->Select(frame.camera.position, chosen) : 0;
     static_assert(LightPool::kDrawn == 8, "the mesh shader has eight point-light slots");
     MeshUniforms& u = meshUniforms_;
     u.pointPos.fill(0.0f);
