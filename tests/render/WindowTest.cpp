@@ -167,12 +167,23 @@ TEST_F(WindowRender, ShadowsDarkenTheGroundUnderABox) {
     // The camera sits below the box, so the ground straight under it is in view while the box
     // itself is behind the camera and only casts.
     f.camera.position = {0, 4, 0};
-    renderer_->Render(f, width_, height_);
-    const auto shadowed = Screenshot::Capture(width_, height_).Pixel(width_ / 2, height_ / 2);
-    f.shadows.enabled = false;
-    renderer_->Render(f, width_, height_);
-    const auto lit = Screenshot::Capture(width_, height_).Pixel(width_ / 2, height_ / 2);
-    EXPECT_LT(shadowed[0] + 20, lit[0]);
+    // Each soft-edge kernel and fog mode has its own build of the lit shader: every one shades.
+    for (const int filter : {0, 1, 2, 3, 8})
+        for (const FogMode fog : {FogMode::None, FogMode::Linear, FogMode::Exponential}) {
+            SCOPED_TRACE("shadow filter " + std::to_string(filter) + ", fog mode " + std::to_string(static_cast<int>(fog)));
+            RenderQuality quality;
+            quality.shadowFilter = filter;
+            renderer_->SetQuality(quality);
+            f.fog = {fog, {0.5f, 0.5f, 0.5f, 1}, 0.0f, 1000.0f, 0.001f};
+            f.shadows.enabled = true;
+            renderer_->Render(f, width_, height_);
+            const auto shadowed = Screenshot::Capture(width_, height_).Pixel(width_ / 2, height_ / 2);
+            f.shadows.enabled = false;
+            renderer_->Render(f, width_, height_);
+            const auto lit = Screenshot::Capture(width_, height_).Pixel(width_ / 2, height_ / 2);
+            EXPECT_LT(shadowed[0] + 20, lit[0]);
+        }
+    renderer_->SetQuality({});
 }
 
 // The quality setting: shadows off leave the ground lit; a scaled-down view still fills the
@@ -369,6 +380,7 @@ TEST_F(WindowRender, RoundShapesSmallOnScreenDrawCoarserAndBoxesNever) {
 TEST_F(WindowRender, SkyFadesFromHorizonToTopAndGround) {
     RenderFrame f;  // level camera at the origin, nothing but sky in view
     f.sky.sun = false;
+    f.sky.clouds = 0;  // the bare gradient
     renderer_->Render(f, width_, height_);
     const Bitmap shot = Screenshot::Capture(width_, height_);
     // Rows at the top and bottom edges look 30 degrees up and down (sin = 0.5), the row just above

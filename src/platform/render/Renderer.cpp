@@ -64,14 +64,20 @@ std::unique_ptr<Renderer> Renderer::Create(std::string& error) {
 }
 
 bool Renderer::Init(std::string& error) {
-    if (!(meshProgram_ = GlProgram::Build("mesh", shaders::kMeshVert, shaders::kMeshFrag, error))) return false;
+    // The richest and the plainest lit variants now, so a broken shader shows at start-up; the
+    // rest are built as frames first ask for them.
+    for (const int v : {MeshVariant(kShadowTapKinds - 1, 2, true, 2), MeshVariant(0, 0, false, 0)})
+        if (!MeshProgram(v)) {
+            error = "shader 'mesh' does not build";
+            return false;
+        }
     if (!(depthProgram_ = GlProgram::Build("depth", shaders::kDepthVert, shaders::kDepthFrag, error))) return false;
     if (!(shadowProgram_ = GlProgram::Build("shadow", shaders::kShadowVert, shaders::kShadowFrag, error))) return false;
-    if (!(skyProgram_ = GlProgram::Build("sky", shaders::kSkyVert, shaders::kSkyFrag, error))) return false;
+    if (!(skyProgram_ = GlProgram::Build("sky", shaders::kSkyVert, std::string("#define CLOUDS 1\n") + shaders::kSkyFrag, error)))
+        return false;
+    if (!(clearSkyProgram_ = GlProgram::Build("sky", shaders::kSkyVert, std::string("#define CLOUDS 0\n") + shaders::kSkyFrag, error)))
+        return false;
     if (!(particleProgram_ = GlProgram::Build("particles", shaders::kParticlesVert, shaders::kParticlesFrag, error))) return false;
-    meshProgram_->Use();
-    glUniform1i(meshProgram_->Uniform("uTex"), 0);
-    glUniform1i(meshProgram_->Uniform("uShadowMap"), 1);
 
     white_ = Texture::FromBitmap(Bitmap(1, 1, {1, 1, 1, 1}), false);
     glGenBuffers(1, &instanceVbo_);
@@ -118,6 +124,62 @@ MeshId Renderer::Shape(const ShapeParams& params) {
     }
     shapes_.emplace(key, id);
     return id;
+}
+
+int Renderer::MeshVariant(int shadowTaps, int texMode, bool pointLights, int fogMode) {
+    return ((std::clamp(shadowTaps, 0, kShadowTapKinds - 1) * 3 + std::clamp(texMode, 0, 2)) * 2 +
+            (pointLights ? 1 : 0)) * 3 + std::clamp(fogMode, 0, 2);
+}
+
+const GlProgram* Renderer::MeshProgram(int variant) {
+    if (variant < 0 || variant >= kMeshVariants) return nullptr;
+    if (meshPrograms_[variant] || meshProgramFailed_[variant]) return meshPrograms_[variant].get();
+    const int fog = variant % 3, points = variant / 3 % 2, tex = variant / 6 % 3, kind = variant / 18;
+    // Kind 0 has no shadow map, 1 one compare, 2..4 a kernel of that many taps a side.
+    const std::string defines = "#define SHADOW_TAPS " + std::to_string(kind) + "\n#define TEX_MODE " +
+                                std::to_string(tex) + "\n#define POINT_LIGHTS " + std::to_string(points) +
+                                "\n#define FOG_MODE " + std::to_string(fog) + "\n";
+    std::string error;
+    meshPrograms_[variant] = GlProgram::Build("mesh", shaders::kMeshVert, defines + shaders::kMeshFrag, error);
+    if (!meshPrograms_[variant]) {
+        meshProgramFailed_[variant] = true;
+        Log::Write(error);
+        return nullptr;
+    }
+    const GlProgram& p = *meshPrograms_[variant];
+    p.Use();
+    glUniform1i(p.Uniform("uTex"), 0);
+    glUniform1i(p.Uniform("uShadowMap"), 1);
+    return &p;
+}
+
+const GlProgram* Renderer::UseMeshProgram(int variant) {
+    const GlProgram* prog = MeshProgram(variant);
+    if (!prog) return nullptr;
+    const GlProgram& p = *prog;
+    p.Use();
+    if (meshProgramFrame_[variant] == frameNumber_) return prog;
+    meshProgramFrame_[variant] = frameNumber_;
+    const MeshUniforms& u = meshUniforms_;
+    SetMat4(p.Uniform("uViewProj"), u.viewProj);
+    SetMat4(p.Uniform("uLightViewProj"), u.lightViewProj);
+    glUniform3f(p.Uniform("uLightDir"), u.lightDir.x, u.lightDir.y, u.lightDir.z);
+    SetColor3(p.Uniform("uLightColor"), u.lightColor, u.lightIntensity);
+    SetColor3(p.Uniform("uAmbient"), u.ambient);
+    SetColor3(p.Uniform("uGroundAmbient"), u.groundAmbient);
+    SetColor3(p.Uniform("uWindowLight"), u.windowLight);
+    glUniform3f(p.Uniform("uCameraPos"), u.cameraPos.x, u.cameraPos.y, u.cameraPos.z);
+    SetColor3(p.Uniform("uFogColor"), u.fogColor);
+    glUniform3f(p.Uniform("uFogParams"), u.fogParams.x, u.fogParams.y, u.fogParams.z);
+    glUniform1f(p.Uniform("uShadowStrength"), u.shadowStrength);
+    glUniform1i(p.Uniform("uShadowFilter"), u.shadowFilter);
+    glUniform1f(p.Uniform("uShadowTexel"), u.shadowTexel);
+    if (u.pointCount > 0) {
+        glUniform1i(p.Uniform("uPointCount"), u.pointCount);
+        glUniform4fv(p.Uniform("uPointPos"), 8, u.pointPos.data());
+        glUniform3fv(p.Uniform("uPointColor"), 8, u.pointColor.data());
+    }
+    return prog;
 }
 
 Renderer::~Renderer() {
@@ -474,19 +536,21 @@ void Renderer::DrawSky(const RenderFrame& frame, float aspect) {
     glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
-    skyProgram_->Use();
+    const float clouds = std::isfinite(frame.sky.clouds) ? std::clamp(frame.sky.clouds, 0.0f, 1.0f) : 0.0f;
+    const GlProgram& p = clouds > 0.0f ? *skyProgram_ : *clearSkyProgram_;
+    p.Use();
     // Rotation only, so the sky never moves with the camera.
     RenderCamera still = frame.camera;
     still.position = Vec3::Zero();
     const Mat4 inv = ViewProjection(still, aspect).Inverse();
-    SetMat4(skyProgram_->Uniform("uInvViewProj"), inv);
-    SetColor3(skyProgram_->Uniform("uTop"), frame.sky.top);
-    SetColor3(skyProgram_->Uniform("uHorizon"), frame.sky.horizon);
-    SetColor3(skyProgram_->Uniform("uGround"), frame.sky.ground);
+    SetMat4(p.Uniform("uInvViewProj"), inv);
+    SetColor3(p.Uniform("uTop"), frame.sky.top);
+    SetColor3(p.Uniform("uHorizon"), frame.sky.horizon);
+    SetColor3(p.Uniform("uGround"), frame.sky.ground);
     const Vec3 sun = -frame.light.direction.Normalized();
-    glUniform3f(skyProgram_->Uniform("uSunDir"), sun.x, sun.y, sun.z);
-    SetColor3(skyProgram_->Uniform("uSunColor"), frame.light.color, frame.sky.sun ? 1.0f : 0.0f);
-    glUniform1f(skyProgram_->Uniform("uClouds"), std::clamp(frame.sky.clouds, 0.0f, 1.0f));
+    glUniform3f(p.Uniform("uSunDir"), sun.x, sun.y, sun.z);
+    SetColor3(p.Uniform("uSunColor"), frame.light.color, frame.sky.sun ? 1.0f : 0.0f);
+    glUniform1f(p.Uniform("uClouds"), clouds);
     glBindVertexArray(emptyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats_.drawCalls;
@@ -504,27 +568,28 @@ void Renderer::DrawMeshes(const RenderFrame& frame, const Mat4& viewProj, const 
     glFrontFace(GL_CW);  // left-handed frame: outward faces wind clockwise on screen
     glDisable(GL_BLEND);
 
-    meshProgram_->Use();
-    const GlProgram& p = *meshProgram_;
-    SetMat4(p.Uniform("uViewProj"), viewProj);
-    SetMat4(p.Uniform("uLightViewProj"), lightViewProj);
-    Vec3 dir = frame.light.direction.Normalized();
-    if (dir.SqrLength() < 0.5f) dir = Vec3{0, -1, 0};
-    glUniform3f(p.Uniform("uLightDir"), dir.x, dir.y, dir.z);
-    SetColor3(p.Uniform("uLightColor"), frame.light.color, std::max(frame.light.intensity, 0.0f));
-    SetColor3(p.Uniform("uAmbient"), frame.ambient);
-    SetColor3(p.Uniform("uGroundAmbient"), frame.groundAmbient);
-    SetColor3(p.Uniform("uWindowLight"), frame.windowLight);
-    glUniform3f(p.Uniform("uCameraPos"), frame.camera.position.x, frame.camera.position.y, frame.camera.position.z);
-    glUniform1i(p.Uniform("uFogMode"), static_cast<int>(frame.fog.mode));
-    SetColor3(p.Uniform("uFogColor"), frame.fog.color);
-    glUniform3f(p.Uniform("uFogParams"), frame.fog.start, frame.fog.end, std::max(frame.fog.density, 0.0f));
-    glUniform1f(p.Uniform("uShadowStrength"), std::clamp(frame.shadows.strength, 0.0f, 1.0f));
-    glUniform1i(p.Uniform("uShadows"), shadows ? 1 : 0);
-    glUniform1i(p.Uniform("uShadowFilter"), std::clamp(quality_.shadowFilter, 0, 8));
-    glUniform1f(p.Uniform("uShadowTexel"), 1.0f / static_cast<float>(std::max(shadowSize_, 1)));
-    const GLint tileLoc = p.Uniform("uTexTile"), glowLoc = p.Uniform("uGlowMask");
-    SetPointLights(frame);
+    ++frameNumber_;
+    MeshUniforms& u = meshUniforms_;
+    u.viewProj = viewProj;
+    u.lightViewProj = lightViewProj;
+    u.lightDir = frame.light.direction.Normalized();
+    if (u.lightDir.SqrLength() < 0.5f) u.lightDir = Vec3{0, -1, 0};
+    u.cameraPos = frame.camera.position;
+    u.lightColor = frame.light.color;
+    u.lightIntensity = std::max(frame.light.intensity, 0.0f);
+    u.ambient = frame.ambient;
+    u.groundAmbient = frame.groundAmbient;
+    u.windowLight = frame.windowLight;
+    u.fogColor = frame.fog.color;
+    u.fogParams = {frame.fog.start, frame.fog.end, std::max(frame.fog.density, 0.0f)};
+    u.shadowStrength = std::clamp(frame.shadows.strength, 0.0f, 1.0f);
+    u.shadowFilter = std::clamp(quality_.shadowFilter, 0, 8);
+    u.shadowTexel = 1.0f / static_cast<float>(std::max(shadowSize_, 1));
+    SelectPointLights(frame);
+    // The features every batch of this frame shares; the texture's kind is per batch.
+    const int shadowTaps = !shadows ? 0 : u.shadowFilter == 0 ? 1 : std::min(u.shadowFilter + 1, kShadowTapKinds - 1);
+    const int fogMode = std::clamp(static_cast<int>(frame.fog.mode), 0, 2);
+    const bool points = u.pointCount > 0;
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadows ? shadowTex_ : 0);
     glActiveTexture(GL_TEXTURE0);
@@ -545,17 +610,18 @@ void Renderer::DrawMeshes(const RenderFrame& frame, const Mat4& viewProj, const 
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
-    meshProgram_->Use();
 
     bool blending = false;
     GLuint boundTex = 0;
     TextureId boundId = std::numeric_limits<TextureId>::max();
+    int current = -1;  // the lit variant in use
+    const GlProgram* p = nullptr;
     for (const Batch& b : batches_) {
         if (b.transparent && !blending) {
             // The sky goes in between: after the opaque pass it only shades uncovered pixels, and
             // blended geometry must land on top of it.
             DrawSky(frame, aspect);
-            meshProgram_->Use();
+            current = -1;
             glEnable(GL_CULL_FACE);
             blending = true;
             glEnable(GL_BLEND);
@@ -567,13 +633,21 @@ void Renderer::DrawMeshes(const RenderFrame& frame, const Mat4& viewProj, const 
             glBindTexture(GL_TEXTURE_2D, tex);
             boundTex = tex;
         }
+        const bool textured = b.texture && b.texture <= mappings_.size();
+        const TextureMapping none;
+        const TextureMapping& map = textured ? mappings_[b.texture - 1] : none;
+        // Laid by world position only with a sane tile; the shader divides by it.
+        const bool world = map.tileWidth > 1e-3f && map.tileHeight > 1e-3f;
+        const int variant = MeshVariant(shadowTaps, !textured ? 0 : world ? 2 : 1, points, fogMode);
+        if (variant != current) {
+            p = UseMeshProgram(variant);
+            current = variant;
+            boundId = std::numeric_limits<TextureId>::max();
+        }
+        if (!p) continue;
         if (b.texture != boundId) {
-            const TextureMapping none;
-            const TextureMapping& map = b.texture && b.texture <= mappings_.size() ? mappings_[b.texture - 1] : none;
-            // Laid by world position only with a sane tile; the shader divides by it.
-            const bool world = map.tileWidth > 1e-3f && map.tileHeight > 1e-3f;
-            glUniform2f(tileLoc, world ? 1.0f / map.tileWidth : 0.0f, world ? 1.0f / map.tileHeight : 0.0f);
-            glUniform1i(glowLoc, map.glowMask ? 1 : 0);
+            glUniform2f(p->Uniform("uTexTile"), world ? 1.0f / map.tileWidth : 0.0f, world ? 1.0f / map.tileHeight : 0.0f);
+            glUniform1i(p->Uniform("uGlowMask"), map.glowMask ? 1 : 0);
             boundId = b.texture;
         }
         const GpuMesh& m = meshes_[b.mesh - 1];
@@ -588,21 +662,22 @@ void Renderer::DrawMeshes(const RenderFrame& frame, const Mat4& viewProj, const 
     glDisable(GL_CULL_FACE);
 }
 
-void Renderer::SetPointLights(const RenderFrame& frame) {
+void Renderer::SelectPointLights(const RenderFrame& frame) {
     std::array<PointLight, LightPool::kDrawn> chosen;
-    const std::size_t n = frame.lights ? frame.lights->Select(frame.camera.position, chosen) : 0;
-    std::array<float, 4 * LightPool::kDrawn> pos{};
-    std::array<float, 3 * LightPool::kDrawn> color{};
+    const std::size_t n = frame.lights && quality_.pointLights ? frame.lights->Select(frame.camera.position, chosen) : 0;
+    static_assert(LightPool::kDrawn == 8, "the mesh shader has eight point-light slots");
+    MeshUniforms& u = meshUniforms_;
+    u.pointPos.fill(0.0f);
+    u.pointColor.fill(0.0f);
     for (std::size_t i = 0; i < n; ++i) {
         const PointLight& l = chosen[i];
         const float k = std::max(l.Brightness(), 0.0f);
-        pos[i * 4] = l.position.x; pos[i * 4 + 1] = l.position.y; pos[i * 4 + 2] = l.position.z; pos[i * 4 + 3] = l.radius;
-        color[i * 3] = l.color.r * k; color[i * 3 + 1] = l.color.g * k; color[i * 3 + 2] = l.color.b * k;
+        float* pos = &u.pointPos[i * 4];
+        float* color = &u.pointColor[i * 3];
+        pos[0] = l.position.x; pos[1] = l.position.y; pos[2] = l.position.z; pos[3] = l.radius;
+        color[0] = l.color.r * k; color[1] = l.color.g * k; color[2] = l.color.b * k;
     }
-    const GlProgram& p = *meshProgram_;
-    glUniform1i(p.Uniform("uPointCount"), static_cast<GLint>(n));
-    glUniform4fv(p.Uniform("uPointPos"), static_cast<GLsizei>(LightPool::kDrawn), pos.data());
-    glUniform3fv(p.Uniform("uPointColor"), static_cast<GLsizei>(LightPool::kDrawn), color.data());
+    u.pointCount = static_cast<int>(n);
     stats_.pointLights = static_cast<int>(n);
 }
 

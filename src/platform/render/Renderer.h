@@ -103,11 +103,38 @@ private:
     void DrawMeshes(const RenderFrame& frame, const Mat4& viewProj, const Mat4& lightViewProj, bool shadows,
                     float aspect);
     void DrawParticles(const RenderFrame& frame, const Mat4& viewProj);
-    // The effects' point lights that matter most to the camera, into the mesh program.
-    void SetPointLights(const RenderFrame& frame);
+    // The effects' point lights that matter most to the camera, ready for the mesh programs.
+    void SelectPointLights(const RenderFrame& frame);
     GLuint TextureHandle(TextureId id) const;
+    // The lit program for one combination of features (see mesh.frag), built the first time it is
+    // asked for; null if it does not build (logged once).
+    static int MeshVariant(int shadowTaps, int texMode, bool pointLights, int fogMode);
+    const GlProgram* MeshProgram(int variant);
+    // Makes a variant current, handing it this frame's shared uniforms the first time in a frame.
+    const GlProgram* UseMeshProgram(int variant);
 
-    std::unique_ptr<GlProgram> meshProgram_, depthProgram_, shadowProgram_, skyProgram_, particleProgram_;
+    static constexpr int kShadowTapKinds = 5;  // none, one compare, 2x2, 3x3, 4x4
+    static constexpr int kMeshVariants = kShadowTapKinds * 3 * 2 * 3;
+    std::array<std::unique_ptr<GlProgram>, kMeshVariants> meshPrograms_;
+    std::array<bool, kMeshVariants> meshProgramFailed_{};
+    std::array<unsigned, kMeshVariants> meshProgramFrame_{};  // frame whose uniforms it holds
+    unsigned frameNumber_ = 0;
+    // This frame's uniforms shared by every lit variant.
+    struct MeshUniforms {
+        Mat4 viewProj, lightViewProj;
+        Vec3 lightDir, cameraPos;
+        Color lightColor, ambient, groundAmbient, windowLight, fogColor;
+        float lightIntensity = 0;
+        Vec3 fogParams;
+        float shadowStrength = 0;
+        int shadowFilter = 0;
+        float shadowTexel = 0;
+        int pointCount = 0;
+        std::array<float, 4 * 8> pointPos{};
+        std::array<float, 3 * 8> pointColor{};
+    } meshUniforms_;
+
+    std::unique_ptr<GlProgram> depthProgram_, shadowProgram_, skyProgram_, clearSkyProgram_, particleProgram_;
     std::vector<GpuMesh> meshes_;  // index = id - 1
     std::vector<std::unique_ptr<Texture>> textures_;
     std::vector<TextureMapping> mappings_;  // index = id - 1
